@@ -1,0 +1,30 @@
+// UTF-16 text between the program (std::u16string) and the API (WCHAR).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The path delimiter of the host: '\' on Windows, '/' elsewhere.
+extern const char16_t PathDelim;
+
+inline const WCHAR* Wide(const std::u16string& s)
+{
+    return reinterpret_cast<const WCHAR*>(s.c_str());
+}
+
+inline WCHAR* Wide(char16_t* s) { return reinterpret_cast<WCHAR*>(s); }
+
+inline std::u16string FromWide(const WCHAR* s)
+{
+    return s ? std::u16string(reinterpret_cast<const char16_t*>(s)) : std::u16string();
+}
+
+// Text of a fixed WCHAR array up to its first NUL, at most `capacity` units.
+std::u16string FromWideBounded(const WCHAR* s, std::size_t capacity);
+
+std::string ToUtf8(std::u16string_view s);
+std::u16string FromUtf8(std::string_view s);
+
+} // namespace platform

@@ -1,0 +1,5 @@
+#include "platform/win32.h"
+
+namespace platform {
+const char16_t PathDelim = u'\\';
+}

@@ -1,0 +1,108 @@
+#include "tests/support/test_volume.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "platform/win32.h"
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+namespace {
+
+bool IsMountPoint(const fs::path& dir)
+{
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string line;
+    const std::string want = fs::weakly_canonical(dir).string();
+    while (std::getline(mounts, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, devno, root, point;
+        fields >> id >> parent >> devno >> root >> point;
+        if (point == want)
+            return true;
+    }
+    return false;
+}
+
+std::string ReadReason(const fs::path& dir)
+{
+    std::ifstream in(dir.string() + ".unavailable");
+    std::string reason;
+    std::getline(in, reason);
+    return reason.empty() ? "the volume is not mounted at " + dir.string() : reason;
+}
+
+std::string UniqueName()
+{
+    static std::atomic<int> counter{0};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    return name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+} // namespace
+
+fs::path NtfsRoot(std::string* reason)
+{
+    const char* dir = std::getenv("VELMORA_NTFS_DIR");
+    if (!dir || !*dir) {
+        if (reason)
+            *reason = "VELMORA_NTFS_DIR is not set (run the tests through ctest)";
+        return {};
+    }
+    if (!IsMountPoint(dir)) {
+        if (reason)
+            *reason = ReadReason(dir);
+        return {};
+    }
+    return dir;
+}
+
+fs::path NtfsTestParent() { return NtfsRoot(); }
+
+fs::path PlainTestParent() { return fs::current_path(); }
+
+ScratchDir::ScratchDir(const fs::path& parent) : path_(parent / UniqueName())
+{
+    fs::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::u16string ScratchDir::u16() const { return platform::FromUtf8(path_.string()); }
+
+std::u16string ScratchDir::u16(const std::string& name) const
+{
+    return platform::FromUtf8((path_ / name).string());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace testsupport

@@ -1,0 +1,52 @@
+// The scratch NTFS volume of the tests, and per-test folders on it and on
+// the build folder's own file system (which has no named streams).
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// Root of the mounted volume, or empty with the reason why it is missing.
+std::filesystem::path NtfsRoot(std::string* reason = nullptr);
+
+// A fresh folder, removed with everything in it when the object goes.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::filesystem::path& parent);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::u16string u16() const;
+    // Path of `name` inside the folder, as UTF-16.
+    std::u16string u16(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// A folder on the NTFS volume for the running test.
+std::filesystem::path NtfsTestParent();
+// A folder on a file system without named streams (the build folder).
+std::filesystem::path PlainTestParent();
+
+// Writes bytes to a path (a file or, on the volume, "file:stream").
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadBytes(const std::filesystem::path& path);
+
+} // namespace testsupport
+
+// Skips the test when the volume is missing; fails instead under CI=true.
+#define REQUIRE_NTFS()                                                          \
+    do {                                                                        \
+        std::string velmoraNtfsReason;                                          \
+        if (testsupport::NtfsRoot(&velmoraNtfsReason).empty()) {                \
+            if (std::getenv("CI") && std::string(std::getenv("CI")) == "true")  \
+                FAIL() << "NTFS test volume missing: " << velmoraNtfsReason;    \
+            GTEST_SKIP() << "NTFS test volume missing: " << velmoraNtfsReason;  \
+        }                                                                       \
+    } while (0)
