@@ -1,0 +1,5 @@
+#pragma once
+
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>

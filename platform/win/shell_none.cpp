@@ -1,0 +1,1 @@
+// The system provides the shell on Windows; nothing to build here.
