@@ -38,6 +38,7 @@ using LRESULT = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
 
 using HANDLE = void*;
+using HLOCAL = void*;
 struct HINSTANCE__;
 using HMODULE = HINSTANCE__*;
 struct HWND__;
@@ -94,22 +95,34 @@ constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000u;
 
 constexpr UINT SEM_FAILCRITICALERRORS = 0x0001;
+constexpr UINT SEM_NOGPFAULTERRORBOX = 0x0002;
+constexpr UINT SEM_NOALIGNMENTFAULTEXCEPT = 0x0004;
+constexpr UINT SEM_NOOPENFILEERRORBOX = 0x8000;
+
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 
 // FormatMessageW.
 constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x00000100;
 constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x00000400;
+constexpr DWORD FORMAT_MESSAGE_FROM_HMODULE = 0x00000800;
 constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+constexpr DWORD FORMAT_MESSAGE_ARGUMENT_ARRAY = 0x00002000;
+constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x000000FF;
 
 // System error codes.
 constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_INVALID_FUNCTION = 1;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr DWORD ERROR_NO_MORE_FILES = 18;
 constexpr DWORD ERROR_WRITE_PROTECT = 19;
 constexpr DWORD ERROR_SEEK = 25;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_HANDLE_EOF = 38;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
@@ -121,10 +134,13 @@ constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_INVALID_NAME = 123;
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
+constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
 constexpr DWORD ERROR_IO_DEVICE = 1117;
+constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
 
 // Backup stream records.
 constexpr DWORD BACKUP_DATA = 1;
@@ -136,6 +152,7 @@ constexpr DWORD BACKUP_PROPERTY_DATA = 6;
 constexpr DWORD BACKUP_OBJECT_ID = 7;
 constexpr DWORD BACKUP_REPARSE_DATA = 8;
 constexpr DWORD BACKUP_SPARSE_BLOCK = 9;
+constexpr DWORD STREAM_NORMAL_ATTRIBUTE = 0;
 
 struct WIN32_STREAM_ID {
     DWORD dwStreamId;
@@ -194,6 +211,7 @@ HANDLE FindFirstStreamW(LPCWSTR lpFileName, STREAM_INFO_LEVELS InfoLevel,
                         LPVOID lpFindStreamData, DWORD dwFlags);
 BOOL FindNextStreamW(HANDLE hFindStream, LPVOID lpFindStreamData);
 HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
+BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
 BOOL FindClose(HANDLE hFindFile);
 DWORD GetFileAttributesW(LPCWSTR lpFileName);
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
@@ -209,6 +227,7 @@ BOOL FreeLibrary(HMODULE hLibModule);
 DWORD FormatMessageW(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
                      LPWSTR lpBuffer, DWORD nSize, va_list* Arguments);
 BOOL GetVersionExW(LPOSVERSIONINFOW lpVersionInformation);
+HLOCAL LocalFree(HLOCAL hMem);
 
 // shell32, ole32 and user32: declared in shell_api.h, which needs the
 // window toolkit behind it.

@@ -1,0 +1,55 @@
+#include "platform/posix/errors.h"
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
+#include "platform/posix/stream_path.h"
+
+namespace platform::posix {
+
+DWORD Win32ErrorFromErrno(int err)
+{
+    switch (err) {
+    case 0: return ERROR_SUCCESS;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EROFS: return ERROR_WRITE_PROTECT;
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN: return ERROR_SHARING_VIOLATION;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case EIO: return ERROR_IO_DEVICE;
+    case EOPNOTSUPP: return ERROR_NOT_SUPPORTED;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    default: return ERROR_GEN_FAILURE;
+    }
+}
+
+DWORD MissingPathError(const std::string& hostPath)
+{
+    struct stat st {};
+    if (::stat(ParentFolder(hostPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return ERROR_FILE_NOT_FOUND;
+    return ERROR_PATH_NOT_FOUND;
+}
+
+DWORD Win32ErrorForPath(int err, const std::string& hostPath)
+{
+    return err == ENOENT ? MissingPathError(hostPath) : Win32ErrorFromErrno(err);
+}
+
+} // namespace platform::posix

@@ -1,0 +1,29 @@
+// The thread's last-error value and the translation of POSIX errors into
+// the Win32 codes Windows gives for the same condition.
+#pragma once
+
+#include <string>
+
+#include "platform/posix/win32_api.h"
+
+namespace platform::posix {
+
+DWORD Win32ErrorFromErrno(int err);
+
+// A path that does not exist: 2 when its folder exists, 3 when the folder
+// itself is missing (as Windows tells the two apart).
+DWORD MissingPathError(const std::string& hostPath);
+
+// Win32ErrorFromErrno, with ENOENT told apart by MissingPathError.
+DWORD Win32ErrorForPath(int err, const std::string& hostPath);
+
+// Sets the last error and hands back the failure result, so that a
+// failing branch reads `return Fail(ERROR_X, FALSE);`.
+template <typename T>
+T Fail(DWORD code, T result)
+{
+    SetLastError(code);
+    return result;
+}
+
+} // namespace platform::posix
