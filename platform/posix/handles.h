@@ -1,0 +1,34 @@
+// The process's handle table. A HANDLE is an opaque number that names a
+// kernel object here; it is never an address or a file descriptor.
+#pragma once
+
+#include <memory>
+
+#include "platform/posix/win32_api.h"
+
+namespace platform::posix {
+
+struct KernelObject {
+    enum class Kind { File, FindStream, FindFile };
+    explicit KernelObject(Kind k) : kind(k) {}
+    virtual ~KernelObject() = default;
+    const Kind kind;
+};
+
+// Adds an object and returns its new handle.
+HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
+
+// The object behind a handle if it is of the given kind, else null.
+std::shared_ptr<KernelObject> LookupHandle(HANDLE handle, KernelObject::Kind kind);
+
+template <typename T>
+std::shared_ptr<T> Lookup(HANDLE handle)
+{
+    return std::static_pointer_cast<T>(LookupHandle(handle, T::ObjectKind));
+}
+
+// Removes a handle of the given kind; false when there is none. The object
+// goes when its last user lets go of it.
+bool RemoveHandle(HANDLE handle, KernelObject::Kind kind);
+
+} // namespace platform::posix

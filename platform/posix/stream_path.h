@@ -1,0 +1,49 @@
+// Paths that name a data stream: "file:name", "file:name:$DATA" (type in
+// any case) and "file::$DATA" for the file itself. Only a colon in the last
+// component names a stream.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/posix/win32_api.h"
+
+namespace platform::posix {
+
+// The longest stream name NTFS keeps, in UTF-16 units.
+constexpr std::size_t MaxStreamNameLength = 255;
+
+struct ParsedStreamPath {
+    enum class Kind {
+        Plain,       // no colon in the last component
+        MainStream,  // "file::$DATA"
+        NamedStream, // "file:name" or "file:name:$DATA"
+        InvalidName, // a colon, but not a stream path Windows accepts
+        NameTooLong, // a stream name beyond MaxStreamNameLength
+    };
+    Kind kind = Kind::Plain;
+    std::u16string_view file; // before the colon; the whole path when Plain
+    std::u16string_view name; // the stream name without its type
+};
+
+// Syntax only: touches no file system.
+ParsedStreamPath ParseStreamPath(std::u16string_view path);
+
+// A path as the POSIX calls take it.
+struct ResolvedPath {
+    std::string host;   // the path to open: the file, or "file:name"
+    std::string file;   // the file or folder itself
+    std::string stream; // the stream name (UTF-8), empty for the file itself
+    bool isStream() const { return !stream.empty(); }
+};
+
+// Resolves a program path against the file systems. A path that exists as
+// a whole is that file (Linux names may hold ':'); otherwise a colon in the
+// last component names a stream, which a file system without named streams
+// refuses with ERROR_INVALID_NAME. Returns 0 or the Win32 error.
+DWORD ResolvePath(std::u16string_view path, ResolvedPath& out);
+
+// The lexical parent folder of a host path ("." for a bare name).
+std::string ParentFolder(const std::string& hostPath);
+
+} // namespace platform::posix

@@ -1,0 +1,80 @@
+#include "platform/posix/streams_list.h"
+
+#include <cerrno>
+
+#include <sys/xattr.h>
+
+namespace platform::posix {
+
+namespace {
+
+constexpr const char* StreamsListAttribute = "ntfs.streams.list";
+
+bool MeansUnsupported(int err)
+{
+    return err == ENOTSUP || err == ENODATA || err == ENOSYS;
+}
+
+StreamsListResult FromError(int err)
+{
+    StreamsListResult result;
+    if (MeansUnsupported(err)) {
+        result.support = StreamSupport::Unsupported;
+    } else {
+        result.support = StreamSupport::Error;
+        result.error = err;
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<std::string> ParseStreamsList(std::string_view value)
+{
+    std::vector<std::string> names;
+    while (!value.empty()) {
+        const auto end = value.find('\0');
+        const auto name = value.substr(0, end);
+        if (!name.empty())
+            names.emplace_back(name);
+        if (end == std::string_view::npos)
+            break;
+        value.remove_prefix(end + 1);
+    }
+    return names;
+}
+
+StreamsListResult ProbeStreamSupport(const std::string& hostPath)
+{
+    if (::getxattr(hostPath.c_str(), StreamsListAttribute, nullptr, 0) < 0)
+        return FromError(errno);
+    StreamsListResult result;
+    result.support = StreamSupport::Supported;
+    return result;
+}
+
+StreamsListResult ReadStreamsList(const std::string& hostPath)
+{
+    std::string value;
+    for (;;) {
+        const ssize_t size = ::getxattr(hostPath.c_str(), StreamsListAttribute, nullptr, 0);
+        if (size < 0)
+            return FromError(errno);
+        value.resize(static_cast<std::size_t>(size));
+        if (size == 0)
+            break;
+        const ssize_t got = ::getxattr(hostPath.c_str(), StreamsListAttribute, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) // ERANGE: the list grew in between; ask again
+            return FromError(errno);
+    }
+    StreamsListResult result;
+    result.support = StreamSupport::Supported;
+    result.names = ParseStreamsList(value);
+    return result;
+}
+
+} // namespace platform::posix
