@@ -1,0 +1,115 @@
+#include "platform/posix/backup_records.h"
+
+#include <cerrno>
+#include <optional>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include "platform/posix/errors.h"
+#include "platform/posix/streams_list.h"
+#include "platform/wide.h"
+
+namespace platform::posix {
+
+namespace {
+
+void AppendLittleEndian(std::string& out, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The value of an extended attribute of the open file; none when the file
+// system lacks it or the file has none.
+std::optional<std::string> ReadAttribute(int fd, const char* name)
+{
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        std::string value(static_cast<std::size_t>(size), '\0');
+        if (size == 0)
+            return value;
+        const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return value;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
+void AddAttributeRecord(std::vector<BackupRecord>& records, int fd, const char* attribute, DWORD id)
+{
+    auto value = ReadAttribute(fd, attribute);
+    if (!value || value->empty())
+        return;
+    BackupRecord record;
+    record.id = id;
+    record.size = static_cast<LONGLONG>(value->size());
+    record.bytes = std::move(*value);
+    records.push_back(std::move(record));
+}
+
+DWORD AddNamedStreams(std::vector<BackupRecord>& records, const std::string& file)
+{
+    const auto list = ReadStreamsList(file);
+    if (list.support == StreamSupport::Error)
+        return Win32ErrorForPath(list.error, file);
+    for (const auto& name : list.names) {
+        BackupRecord record;
+        record.id = BACKUP_ALTERNATE_DATA;
+        record.source = BackupRecord::Source::NamedStream;
+        record.streamPath = file + ":" + name;
+        struct stat st {};
+        if (::stat(record.streamPath.c_str(), &st) < 0)
+            continue; // removed since the list was read
+        record.size = st.st_size;
+        record.name = u":" + FromUtf8(name) + u":$DATA";
+        records.push_back(std::move(record));
+    }
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+std::string EncodeRecordHead(const BackupRecord& record)
+{
+    std::string head;
+    head.reserve(StreamHeadSize + record.name.size() * 2);
+    AppendLittleEndian(head, record.id, 4);
+    AppendLittleEndian(head, record.attributes, 4);
+    AppendLittleEndian(head, static_cast<std::uint64_t>(record.size), 8);
+    AppendLittleEndian(head, record.name.size() * 2, 4);
+    for (const char16_t unit : record.name)
+        AppendLittleEndian(head, unit, 2);
+    return head;
+}
+
+DWORD BuildBackupRecords(const FileObject& file, bool processSecurity, std::vector<BackupRecord>& records)
+{
+    records.clear();
+    const int fd = file.fd.get();
+    const bool wholeFile = file.stream.empty();
+    if (processSecurity && wholeFile)
+        AddAttributeRecord(records, fd, "system.ntfs_acl", BACKUP_SECURITY_DATA);
+    if (!file.isFolder) {
+        struct stat st {};
+        if (::fstat(fd, &st) < 0)
+            return Win32ErrorFromErrno(errno);
+        BackupRecord data;
+        data.id = BACKUP_DATA;
+        data.size = st.st_size;
+        data.source = BackupRecord::Source::MainData;
+        records.push_back(std::move(data));
+    }
+    if (!wholeFile)
+        return ERROR_SUCCESS;
+    AddAttributeRecord(records, fd, "system.ntfs_ea", BACKUP_EA_DATA);
+    AddAttributeRecord(records, fd, "system.ntfs_object_id", BACKUP_OBJECT_ID);
+    return AddNamedStreams(records, file.hostPath);
+}
+
+} // namespace platform::posix

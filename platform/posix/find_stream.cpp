@@ -1,0 +1,105 @@
+// FindFirstStreamW, FindNextStreamW and FindClose: the data streams of a
+// file or folder, the main stream first for files, then each named stream
+// in the volume's order.
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "platform/posix/errors.h"
+#include "platform/posix/handles.h"
+#include "platform/posix/stream_path.h"
+#include "platform/posix/streams_list.h"
+#include "platform/wide.h"
+
+using namespace platform::posix;
+
+namespace {
+
+struct StreamEntry {
+    LONGLONG size = 0;
+    std::u16string name; // ":name:$DATA", or "::$DATA" for the main stream
+};
+
+struct FindStreamObject : KernelObject {
+    static constexpr Kind ObjectKind = Kind::FindStream;
+    FindStreamObject() : KernelObject(ObjectKind) {}
+    std::vector<StreamEntry> entries;
+    std::size_t next = 0;
+};
+
+void Fill(const StreamEntry& entry, LPVOID out)
+{
+    auto* data = static_cast<WIN32_FIND_STREAM_DATA*>(out);
+    data->StreamSize.QuadPart = entry.size;
+    constexpr std::size_t capacity = sizeof(data->cStreamName) / sizeof(WCHAR);
+    const std::size_t length = std::min(entry.name.size(), capacity - 1);
+    std::copy_n(entry.name.data(), length, data->cStreamName);
+    data->cStreamName[length] = 0;
+}
+
+// Appends the named streams; returns 0 or the Win32 error.
+DWORD AppendNamedStreams(const std::string& file, std::vector<StreamEntry>& entries)
+{
+    const auto list = ReadStreamsList(file);
+    if (list.support == StreamSupport::Error)
+        return Win32ErrorForPath(list.error, file);
+    for (const auto& name : list.names) {
+        struct stat st {};
+        if (::stat((file + ":" + name).c_str(), &st) < 0)
+            continue; // removed since the list was read
+        entries.push_back({st.st_size, u":" + platform::FromUtf8(name) + u":$DATA"});
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD ListStreams(const std::string& file, std::vector<StreamEntry>& entries)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) < 0)
+        return Win32ErrorForPath(errno, file);
+    if (!S_ISDIR(st.st_mode))
+        entries.push_back({st.st_size, u"::$DATA"});
+    return AppendNamedStreams(file, entries);
+}
+
+} // namespace
+
+HANDLE FindFirstStreamW(LPCWSTR lpFileName, STREAM_INFO_LEVELS InfoLevel, LPVOID lpFindStreamData, DWORD dwFlags)
+{
+    if (InfoLevel != FindStreamInfoStandard || dwFlags != 0 || !lpFindStreamData || !lpFileName)
+        return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+    ResolvedPath path;
+    if (const DWORD error = ResolvePath(platform::FromWide(lpFileName), path))
+        return Fail(error, INVALID_HANDLE_VALUE);
+    auto find = std::make_shared<FindStreamObject>();
+    if (const DWORD error = ListStreams(path.file, find->entries))
+        return Fail(error, INVALID_HANDLE_VALUE);
+    if (find->entries.empty())
+        return Fail(ERROR_HANDLE_EOF, INVALID_HANDLE_VALUE);
+    Fill(find->entries[find->next++], lpFindStreamData);
+    SetLastError(ERROR_SUCCESS);
+    return InsertHandle(std::move(find));
+}
+
+BOOL FindNextStreamW(HANDLE hFindStream, LPVOID lpFindStreamData)
+{
+    const auto find = Lookup<FindStreamObject>(hFindStream);
+    if (!find)
+        return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (!lpFindStreamData)
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (find->next >= find->entries.size())
+        return Fail(ERROR_HANDLE_EOF, FALSE);
+    Fill(find->entries[find->next++], lpFindStreamData);
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE hFindFile)
+{
+    if (RemoveHandle(hFindFile, KernelObject::Kind::FindStream)
+        || RemoveHandle(hFindFile, KernelObject::Kind::FindFile))
+        return TRUE;
+    return Fail(ERROR_INVALID_HANDLE, FALSE);
+}
