@@ -1,0 +1,117 @@
+#include "platform/posix/stream_path.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/platform_test_support.h"
+#include "tests/support/test_volume.h"
+
+using platform::posix::ParsedStreamPath;
+using platform::posix::ParseStreamPath;
+using platform::posix::ResolvedPath;
+using platform::posix::ResolvePath;
+using Kind = ParsedStreamPath::Kind;
+using platformtest::U16;
+
+namespace {
+
+struct ParseCase {
+    std::u16string path;
+    Kind kind;
+    std::u16string file;
+    std::u16string name;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << platform::ToUtf8(c.path).substr(0, 40); }
+
+class ParseStreamPathTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseStreamPathTest, SplitsFileNameAndType)
+{
+    const auto& c = GetParam();
+    const auto parsed = ParseStreamPath(c.path);
+    EXPECT_EQ(parsed.kind, c.kind);
+    if (c.kind != Kind::InvalidName) {
+        EXPECT_EQ(std::u16string(parsed.file), c.file);
+        EXPECT_EQ(std::u16string(parsed.name), c.name);
+    }
+}
+
+const std::u16string Long255(255, u'x');
+const std::u16string Long256(256, u'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseStreamPathTest,
+    testing::Values(ParseCase{u"dir/f", Kind::Plain, u"dir/f", u""},
+                    ParseCase{u"dir/f:s", Kind::NamedStream, u"dir/f", u"s"},
+                    ParseCase{u"dir/f:s:$DATA", Kind::NamedStream, u"dir/f", u"s"},
+                    ParseCase{u"dir/f:s:$data", Kind::NamedStream, u"dir/f", u"s"},
+                    ParseCase{u"dir/f::$DATA", Kind::MainStream, u"dir/f", u""},
+                    ParseCase{u"dir/f::$Data", Kind::MainStream, u"dir/f", u""},
+                    ParseCase{u"dir/f:s:$FOO", Kind::InvalidName, u"", u""},
+                    ParseCase{u"dir/f:s:", Kind::InvalidName, u"", u""},
+                    ParseCase{u"dir/f:", Kind::InvalidName, u"", u""},
+                    ParseCase{u"dir/f::", Kind::InvalidName, u"", u""},
+                    ParseCase{u"dir/:s", Kind::InvalidName, u"", u""},
+                    ParseCase{u":s", Kind::InvalidName, u"", u""},
+                    ParseCase{u"dir/f:s:$DATA:x", Kind::InvalidName, u"", u""},
+                    ParseCase{u"a:b/f", Kind::Plain, u"a:b/f", u""},
+                    ParseCase{u"a:b/f:s", Kind::NamedStream, u"a:b/f", u"s"},
+                    ParseCase{u"f:s/", Kind::Plain, u"f:s/", u""},
+                    ParseCase{u"f:\u96F2\u6D77\u77F3\u706F", Kind::NamedStream, u"f", u"\u96F2\u6D77\u77F3\u706F"},
+                    ParseCase{u"f:" + Long255, Kind::NamedStream, u"f", Long255},
+                    ParseCase{u"f:" + Long256, Kind::NameTooLong, u"f", Long256},
+                    ParseCase{u"f:" + Long256 + u":$DATA", Kind::NameTooLong, u"f", Long256}));
+
+TEST(ResolvePathTest, EmptyPathIsAMissingPath)
+{
+    ResolvedPath out;
+    EXPECT_EQ(ResolvePath(u"", out), ERROR_PATH_NOT_FOUND);
+}
+
+TEST(ResolvePathTest, NtfsStreamPathsNameTheStreamOrTheFile)
+{
+    REQUIRE_NTFS();
+    testsupport::ScratchDir dir(testsupport::NtfsTestParent());
+    testsupport::WriteBytes(dir.path() / "f", "data");
+    const std::string file = (dir.path() / "f").string();
+
+    ResolvedPath out;
+    ASSERT_EQ(ResolvePath(U16(file + ":s:$DATA"), out), ERROR_SUCCESS);
+    EXPECT_EQ(out.host, file + ":s");
+    EXPECT_EQ(out.file, file);
+    EXPECT_EQ(out.stream, "s");
+
+    ASSERT_EQ(ResolvePath(U16(file + "::$DATA"), out), ERROR_SUCCESS);
+    EXPECT_EQ(out.host, file);
+    EXPECT_FALSE(out.isStream());
+
+    EXPECT_EQ(ResolvePath(U16(file + ":s:$FOO"), out), ERROR_INVALID_NAME);
+    EXPECT_EQ(ResolvePath(U16(file) + u":" + Long256, out), ERROR_FILENAME_EXCED_RANGE);
+}
+
+TEST(ResolvePathTest, NtfsStreamOfMissingFileCanBeCreatedButNotInMissingFolder)
+{
+    REQUIRE_NTFS();
+    testsupport::ScratchDir dir(testsupport::NtfsTestParent());
+    ResolvedPath out;
+    ASSERT_EQ(ResolvePath(dir.u16("nofile:s"), out), ERROR_SUCCESS);
+    EXPECT_EQ(out.stream, "s");
+    EXPECT_EQ(ResolvePath(dir.u16("nodir/f:s"), out), ERROR_PATH_NOT_FOUND);
+}
+
+TEST(ResolvePathTest, PlainFileSystemRefusesStreamsButKeepsColonNames)
+{
+    testsupport::ScratchDir dir(testsupport::PlainTestParent());
+    testsupport::WriteBytes(dir.path() / "f", "data");
+    testsupport::WriteBytes(dir.path() / "a:b", "colon");
+    ResolvedPath out;
+    EXPECT_EQ(ResolvePath(dir.u16("f:s"), out), ERROR_INVALID_NAME);
+    EXPECT_EQ(ResolvePath(dir.u16("f::$DATA"), out), ERROR_INVALID_NAME);
+    EXPECT_EQ(ResolvePath(dir.u16("nofile:s"), out), ERROR_INVALID_NAME);
+    EXPECT_EQ(ResolvePath(dir.u16("nodir/f:s"), out), ERROR_PATH_NOT_FOUND);
+    ASSERT_EQ(ResolvePath(dir.u16("a:b"), out), ERROR_SUCCESS);
+    EXPECT_EQ(out.host, (dir.path() / "a:b").string());
+    EXPECT_FALSE(out.isStream());
+}
+
+} // namespace
