@@ -72,6 +72,26 @@ TEST(FindFileTest, WildcardsMatchTheLastComponent)
               (std::vector<std::u16string>{u".", u"..", u"B.TXT", u"a.txt", u"c.dat", u"noext"}));
 }
 
+// A host name that is not UTF-8 comes back escaped and opens again as it is.
+TEST(FindFileTest, NamesThatAreNotUtf8RoundTrip)
+{
+    ScratchDir dir(testsupport::PlainTestParent());
+    WriteBytes(dir.path() / "\xFF\xFEname.bin", "raw");
+    DWORD error = 0;
+    const auto found = FindFiles(dir.u16("*.bin"), error);
+    ASSERT_EQ(found.size(), 1u);
+    const std::u16string name = platform::FromWideBounded(found[0].cFileName, MAX_PATH);
+    EXPECT_EQ(name, u"\xDCFF\xDCFEname.bin");
+    HANDLE file = CreateFileW(platform::Wide(dir.u16() + u"/" + name), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    char buffer[8];
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(file, buffer, sizeof buffer, &read, nullptr));
+    EXPECT_EQ(std::string(buffer, read), "raw");
+    CloseHandle(file);
+}
+
 struct MissingCase {
     std::string name;
     DWORD error;
