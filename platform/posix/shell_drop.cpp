@@ -1,19 +1,32 @@
 #include "platform/posix/shell_drop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/posix/shell_window.h"
+#include "platform/shell_testseam.h"
 
 struct HDROP__ {
     std::vector<std::u16string> Paths;
 };
 
+namespace {
+std::atomic<std::size_t> unfinishedDrops{0};
+}
+
 namespace posix {
 
-HDROP NewDropHandle(const std::vector<std::u16string>& paths) { return new HDROP__{paths}; }
+HDROP NewDropHandle(const std::vector<std::u16string>& paths)
+{
+    auto* drop = new HDROP__{paths};
+    ++unfinishedDrops;
+    return drop;
+}
 
 } // namespace posix
+
+std::size_t platform::testseam::UnfinishedDropHandles() { return unfinishedDrops; }
 
 void DragAcceptFiles(HWND hWnd, BOOL fAccept) { posix::SetAcceptsDrops(hWnd, fAccept != FALSE); }
 
@@ -39,4 +52,10 @@ UINT DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR lpszFile, UINT cch)
     return static_cast<UINT>(copied);
 }
 
-void DragFinish(HDROP hDrop) { delete hDrop; }
+void DragFinish(HDROP hDrop)
+{
+    if (!hDrop)
+        return;
+    delete hDrop;
+    --unfinishedDrops;
+}
