@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   ntfs-3g fuse3 util-linux
   xvfb xauth x11-apps imagemagick hyperfine time
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 if [ "${1:-}" = "--extra" ]; then
   shift
