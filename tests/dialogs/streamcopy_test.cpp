@@ -1,0 +1,243 @@
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "dialogs/streamcopy.h"
+#include "platform/forms/exceptions.h"
+#include "platform/forms/filestream.h"
+#include "tests/support/test_volume.h"
+
+namespace fs = std::filesystem;
+using dialogs::CopyPercent;
+using dialogs::CopyStream;
+using testsupport::ReadBytes;
+using testsupport::ScratchDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+// Block k (from 1) of 1000 bytes holds the value k mod 256.
+std::string BlockPattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i / 1000 + 1) % 256);
+    return bytes;
+}
+
+// Writes `bytes` to the stream "carrier:name" of a new file in `dir`;
+// returns the stream's path.
+fs::path MakeStream(const ScratchDir& dir, const std::string& bytes)
+{
+    WriteBytes(dir.path() / "carrier.txt", "main");
+    const fs::path stream = dir.path() / "carrier.txt:data";
+    WriteBytes(stream, bytes);
+    return stream;
+}
+
+std::u16string U16(const fs::path& path) { return platform::FromUtf8(path.string()); }
+
+class RecordingEvents : public dialogs::TCopyEvents {
+public:
+    int MessagePasses = 0;
+    std::vector<int> Percents;
+    bool Cancel = false;
+    // Runs after each chunk with the number of chunks done.
+    std::function<void(std::size_t)> AfterChunk;
+
+    void LetMessagesThrough() override { ++MessagePasses; }
+    bool CancelRequested() const override { return Cancel; }
+    void ShowPercent(int percent) override
+    {
+        Percents.push_back(percent);
+        if (AfterChunk)
+            AfterChunk(Percents.size());
+    }
+};
+
+struct PercentCase {
+    std::int64_t Total;
+    std::int64_t Remaining;
+    int Percent;
+};
+
+class CopyPercentTest : public ::testing::TestWithParam<PercentCase> {};
+
+TEST_P(CopyPercentTest, TruncatesButShowsAnyProgressAsAtLeastOne)
+{
+    const PercentCase& c = GetParam();
+    EXPECT_EQ(CopyPercent(c.Total, c.Remaining), c.Percent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rule, CopyPercentTest,
+                         ::testing::Values(PercentCase{1000000, 1000000, 0},
+                                           PercentCase{1000000, 1000000 - 4096, 1},
+                                           PercentCase{1000000, 1000000 - 12288, 1},
+                                           PercentCase{1000000, 1000000 - 20480, 2},
+                                           PercentCase{1000000, 500000, 50},
+                                           PercentCase{1000000, 576, 99},
+                                           PercentCase{1000000, 0, 100},
+                                           PercentCase{36, 0, 100},
+                                           PercentCase{100000000, 100000000 - 4096, 1},
+                                           PercentCase{3, 1, 66},
+                                           PercentCase{0, 0, 0}));
+
+struct ChunkCase {
+    std::size_t StreamSize;
+    std::int64_t Listed;
+    std::size_t Chunks;
+};
+
+class CopyChunksTest : public ::testing::TestWithParam<ChunkCase> {};
+
+TEST_P(CopyChunksTest, CopiesTheListedBytesInChunksOf4096)
+{
+    REQUIRE_NTFS();
+    const ChunkCase& c = GetParam();
+    ScratchDir dir(testsupport::NtfsTestParent());
+    const std::string bytes = BlockPattern(c.StreamSize);
+    const fs::path source = MakeStream(dir, bytes);
+    const fs::path target = dir.path() / "saved.bin";
+
+    RecordingEvents events;
+    CopyStream(U16(source), U16(target), c.Listed, events);
+
+    EXPECT_EQ(ReadBytes(target), bytes.substr(0, static_cast<std::size_t>(c.Listed)));
+    EXPECT_EQ(events.Percents.size(), c.Chunks);
+    EXPECT_EQ(events.MessagePasses, static_cast<int>(3 * c.Chunks));
+    EXPECT_TRUE(std::is_sorted(events.Percents.begin(), events.Percents.end()));
+    if (c.Chunks > 0) {
+        EXPECT_EQ(events.Percents.back(), 100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CopyChunksTest,
+                         ::testing::Values(ChunkCase{1000000, 1000000, 245}, ChunkCase{36, 36, 1},
+                                           ChunkCase{4096, 4096, 1}, ChunkCase{4097, 4097, 2},
+                                           ChunkCase{0, 0, 0},
+                                           // The listed size bounds the copy, not the stream's.
+                                           ChunkCase{10000, 5000, 2}));
+
+TEST(CopyStreamTest, CancelStopsBeforeTheNextChunkAndKeepsWhatWasWritten)
+{
+    REQUIRE_NTFS();
+    ScratchDir dir(testsupport::NtfsTestParent());
+    const std::string bytes = BlockPattern(1000000);
+    const fs::path source = MakeStream(dir, bytes);
+    const fs::path target = dir.path() / "saved.bin";
+
+    RecordingEvents events;
+    events.AfterChunk = [&](std::size_t chunks) { events.Cancel = chunks == 3; };
+    CopyStream(U16(source), U16(target), 1000000, events);
+
+    EXPECT_EQ(events.Percents.size(), 3u);
+    EXPECT_EQ(ReadBytes(target), bytes.substr(0, 3 * 4096));
+}
+
+TEST(CopyStreamTest, MissingSourceRaisesOpenErrorAndCreatesNothing)
+{
+    REQUIRE_NTFS();
+    ScratchDir dir(testsupport::NtfsTestParent());
+    WriteBytes(dir.path() / "carrier.txt", "main");
+    const fs::path target = dir.path() / "saved.bin";
+
+    RecordingEvents events;
+    try {
+        CopyStream(dir.u16("carrier.txt:missing"), U16(target), 10, events);
+        FAIL() << "no error raised";
+    } catch (const forms::EFOpenError& error) {
+        EXPECT_THAT(error.what(), ::testing::StartsWith("Cannot open file \""));
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("carrier.txt:missing\". "));
+    }
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST(CopyStreamTest, MissingDestinationFolderRaisesCreateErrorAndClosesTheSource)
+{
+    REQUIRE_NTFS();
+    ScratchDir dir(testsupport::NtfsTestParent());
+    const fs::path source = MakeStream(dir, BlockPattern(5000));
+    const fs::path target = dir.path() / "no such folder" / "saved.bin";
+
+    RecordingEvents events;
+    try {
+        CopyStream(U16(source), U16(target), 5000, events);
+        FAIL() << "no error raised";
+    } catch (const forms::EFCreateError& error) {
+        EXPECT_EQ(error.what(), "Cannot create file \"" + target.string() +
+                                    "\". The system cannot find the path specified");
+    }
+    EXPECT_FALSE(fs::exists(target.parent_path()));
+    // Only an open without sharing is refused while another is held.
+    EXPECT_NO_THROW(forms::TFileStream(U16(source), forms::TFileMode::OpenReadExclusive));
+}
+
+TEST(CopyStreamTest, SourceThatShrinksEndsTheCopyWithoutStaleBytes)
+{
+    REQUIRE_NTFS();
+    ScratchDir dir(testsupport::NtfsTestParent());
+    const std::string bytes = BlockPattern(1000000);
+    const fs::path source = MakeStream(dir, bytes);
+    const fs::path target = dir.path() / "saved.bin";
+
+    RecordingEvents events;
+    events.AfterChunk = [&](std::size_t chunks) {
+        if (chunks == 2)
+            fs::resize_file(source, 10000);
+    };
+    try {
+        CopyStream(U16(source), U16(target), 1000000, events);
+        FAIL() << "no error raised";
+    } catch (const forms::EReadError& error) {
+        EXPECT_THAT(error.what(), ::testing::HasSubstr(source.filename().string() + "\". "));
+        EXPECT_THAT(error.what(), ::testing::EndsWith(": 10000 of 1000000 bytes were copied."));
+    }
+    // The third chunk brought 1808 bytes; nothing else was written.
+    EXPECT_EQ(ReadBytes(target), bytes.substr(0, 10000));
+    EXPECT_EQ(events.Percents.size(), 2u);
+}
+
+TEST(CopyStreamTest, SourceRemovedDuringTheCopyRaisesReadError)
+{
+    REQUIRE_NTFS();
+    ScratchDir dir(testsupport::NtfsTestParent());
+    const std::string bytes = BlockPattern(100000);
+    const fs::path source = MakeStream(dir, bytes);
+    const fs::path target = dir.path() / "saved.bin";
+
+    RecordingEvents events;
+    events.AfterChunk = [&](std::size_t chunks) {
+        if (chunks == 2)
+            fs::remove(dir.path() / "carrier.txt");
+    };
+    try {
+        CopyStream(U16(source), U16(target), 100000, events);
+        FAIL() << "no error raised";
+    } catch (const forms::EReadError& error) {
+        EXPECT_THAT(error.what(), ::testing::StartsWith("Cannot read file \""));
+    }
+    EXPECT_EQ(ReadBytes(target), bytes.substr(0, 2 * 4096));
+}
+
+TEST(CopyStreamTest, FailedWriteRaisesWriteErrorWithTheSystemText)
+{
+    REQUIRE_NTFS();
+    ScratchDir dir(testsupport::NtfsTestParent());
+    const fs::path source = MakeStream(dir, BlockPattern(10000));
+
+    RecordingEvents events;
+    try {
+        CopyStream(U16(source), u"/dev/full", 10000, events);
+        FAIL() << "no error raised";
+    } catch (const forms::EWriteError& error) {
+        EXPECT_STREQ(error.what(), "Cannot write file \"/dev/full\". There is not enough space on the disk");
+    }
+    EXPECT_TRUE(events.Percents.empty());
+}
+
+} // namespace
