@@ -34,8 +34,12 @@ bool TBrowseFolderW::Execute()
     if (!list)
         return false;
     std::array<WCHAR, MAX_PATH + 1> path{};
-    SHGetPathFromIDListW(list, path.data());
+    const BOOL converted = SHGetPathFromIDListW(list, path.data());
     CoTaskMemFree(list);
+    // A folder the shell cannot give as a path counts as no choice, never
+    // as an empty folder.
+    if (!converted)
+        return false;
     FFolder = platform::FromWideBounded(path.data(), path.size());
     return true;
 }

@@ -55,7 +55,7 @@ TEST_F(BrowseFolderTest, OpensAtTheInitialFolderAndReturnsThePickedOne)
     browser.SetInitialDir(dir.u16());
     WhenFolderDialog(seen, [](QFileDialog* dialog) {
         dialog->selectFile("sub");
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
     });
 
     ASSERT_TRUE(browser.Execute());
@@ -68,7 +68,7 @@ TEST_F(BrowseFolderTest, AcceptingWithoutPickingReturnsTheInitialFolder)
 {
     // A trailing delimiter still selects the folder itself.
     browser.SetInitialDir(dir.u16() + platform::PathDelim);
-    WhenFolderDialog(seen, [](QFileDialog* dialog) { dialog->accept(); });
+    WhenFolderDialog(seen, [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); });
 
     ASSERT_TRUE(browser.Execute());
     EXPECT_EQ(Utf8(browser.Folder()), dir.path().string());
@@ -80,11 +80,11 @@ TEST_F(BrowseFolderTest, MissingOrEmptyInitialFolderOpensAtTheDefaultPlace)
 {
     for (const std::u16string& initial : {dir.u16("missing"), std::u16string()}) {
         browser.SetInitialDir(dir.u16());
-        WhenFolderDialog(seen, [](QFileDialog* dialog) { dialog->accept(); });
+        WhenFolderDialog(seen, [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); });
         ASSERT_TRUE(browser.Execute());
 
         browser.SetInitialDir(initial);
-        WhenFolderDialog(seen, [](QFileDialog* dialog) { dialog->accept(); });
+        WhenFolderDialog(seen, [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); });
         ASSERT_TRUE(browser.Execute());
         EXPECT_EQ(seen.Directory, QDir::homePath()) << Utf8(initial);
         EXPECT_EQ(Utf8(browser.Folder()), QDir::homePath().toStdString());
@@ -94,7 +94,7 @@ TEST_F(BrowseFolderTest, MissingOrEmptyInitialFolderOpensAtTheDefaultPlace)
 TEST_F(BrowseFolderTest, CancelReturnsFalseAndEmptiesFolder)
 {
     browser.SetInitialDir(dir.u16());
-    WhenFolderDialog(seen, [](QFileDialog* dialog) { dialog->accept(); });
+    WhenFolderDialog(seen, [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); });
     ASSERT_TRUE(browser.Execute());
 
     WhenFolderDialog(seen, [](QFileDialog* dialog) { dialog->reject(); });
@@ -109,7 +109,7 @@ TEST_F(BrowseFolderTest, RefusesAFileAsTheFolder)
     bool stayedOpen = false;
     WhenFolderDialog(seen, [&stayedOpen](QFileDialog* dialog) {
         dialog->selectFile("file.txt");
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
         stayedOpen = dialog->isVisible();
         dialog->reject();
     });
@@ -128,7 +128,7 @@ TEST_F(BrowseFolderTest, FolderTooLongForAPathCountsAsCancelled)
         deep /= std::string(40, 'd');
     fs::create_directories(deep);
     browser.SetInitialDir(platform::FromUtf8(deep.string()));
-    WhenFolderDialog(seen, [](QFileDialog* dialog) { dialog->accept(); });
+    WhenFolderDialog(seen, [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); });
 
     EXPECT_FALSE(browser.Execute());
     EXPECT_EQ(seen.Directory, Q(deep));
@@ -173,6 +173,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathToPIDLTest,
                                            ParseCase{"File", "file.txt", false},
                                            ParseCase{"Missing", "missing", false},
                                            ParseCase{"Empty", "-", false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 } // namespace

@@ -21,8 +21,6 @@ namespace {
 
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
 
-std::string Utf8(const std::u16string& s) { return platform::ToUtf8(s); }
-
 // Runs Execute on a fresh form; `drive` acts on the form while it is modal
 // and must close it.
 struct Outcome {
@@ -92,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, SaveFormCloseTest,
     ::testing::Values(CloseCase{"CancelButton", [](TSaveForm& f) { QTest::mouseClick(f.CancelBtn, Qt::LeftButton); }},
                       CloseCase{"CloseBox", [](TSaveForm& f) { f.close(); }}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 struct KeyCase {
     const char* Name;
@@ -121,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SaveFormKeyTest,
                                            KeyCase{"Letter", "q", true}, KeyCase{"Digit", "7", true},
                                            KeyCase{"Space", " ", true}, KeyCase{"Dot", ".", true},
                                            KeyCase{"Cjk", QString::fromUtf8("雲"), true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST(SaveFormTest, BackspaceAndTypedTextPass)
 {
@@ -184,7 +182,7 @@ TEST_F(SaveFormFolderTest, PickedFolderReplacesTheText)
     fs::create_directory(dir.path() / "sub");
     const QString after = BrowseFrom(dir.path(), [](QFileDialog* dialog) {
         dialog->selectFile("sub");
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
     });
     EXPECT_EQ(title, "Save Folder");
     EXPECT_EQ(shown, Q(dir.path()));

@@ -14,23 +14,19 @@
 #include "dialogs/saveprogf.h"
 #include "platform/forms/filestream.h"
 #include "tests/support/modal.h"
+#include "tests/dialogs/export_fixtures.h"
 #include "tests/support/test_volume.h"
 
 namespace fs = std::filesystem;
 using dialogs::TSaveProgForm;
+using exporttest::BlockPattern;
+using exporttest::IsPrefix;
+using exporttest::SameBytes;
 using testsupport::ReadBytes;
 using testsupport::ScratchDir;
 using testsupport::WriteBytes;
 
 namespace {
-
-std::string BlockPattern(std::size_t size)
-{
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i / 1000 + 1) % 256);
-    return bytes;
-}
 
 std::u16string U16(const fs::path& path) { return platform::FromUtf8(path.string()); }
 
@@ -112,7 +108,7 @@ TEST_P(SaveProgFormCompleteTest, CopiesEveryByteThenOkClosesWithOne)
 
     EXPECT_EQ(Run(form, static_cast<std::int64_t>(bytes.size())), forms::mrOk);
     EXPECT_EQ(barAtEnd, GetParam().Bar);
-    EXPECT_EQ(ReadBytes(target), bytes);
+    EXPECT_TRUE(SameBytes(ReadBytes(target), bytes));
 }
 
 // A stream of 0 bytes gives an empty file at once, the bar staying at 0.
@@ -156,7 +152,7 @@ TEST_F(SaveProgFormTest, CancelDuringTheCopyClosesWithTwoAndKeepsThePartialFile)
     EXPECT_GE(kept.size(), 100000u);
     EXPECT_LT(kept.size(), bytes.size());
     EXPECT_EQ(kept.size() % 4096, 0u);
-    EXPECT_EQ(kept, bytes.substr(0, kept.size()));
+    EXPECT_TRUE(IsPrefix(kept, bytes));
 }
 
 TEST_F(SaveProgFormTest, CloseBoxDuringTheCopyTakesEffectAfterIt)
@@ -170,7 +166,7 @@ TEST_F(SaveProgFormTest, CloseBoxDuringTheCopyTakesEffectAfterIt)
     });
 
     EXPECT_EQ(Run(form, 1000000), forms::mrCancel);
-    EXPECT_EQ(ReadBytes(target), bytes);
+    EXPECT_TRUE(SameBytes(ReadBytes(target), bytes));
 }
 
 // The dialog after a failed copy: the report shown, the button still
@@ -244,7 +240,7 @@ TEST_P(SaveProgFormSourceChangeTest, ReportsTheFailureAndNeverShowsOk)
     EXPECT_THAT(report.toStdString(), ::testing::EndsWith(GetParam().ReportEnd));
     EXPECT_FALSE(finishedAfterReport);
     const std::string kept = ReadBytes(target);
-    EXPECT_EQ(kept, bytes.substr(0, kept.size()));
+    EXPECT_TRUE(IsPrefix(kept, bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -254,17 +250,21 @@ INSTANTIATE_TEST_SUITE_P(
                    ": 20000 of 1000000 bytes were copied."},
         ChangeCase{"Removed", [](const fs::path& carrier, const fs::path&) { fs::remove(carrier); },
                    "The system cannot find the file specified"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST_F(SaveProgFormFailureTest, FailedWriteIsReported)
 {
-    MakeSource(BlockPattern(10000));
-    target = "/dev/full";
+    const std::string bytes = BlockPattern(100000);
+    MakeSource(bytes);
     TSaveProgForm form(nullptr);
-
-    EXPECT_EQ(RunExpectingReport(form, 10000), forms::mrCancel);
-    EXPECT_EQ(report, "Cannot write file \"/dev/full\". There is not enough space on the disk");
+    {
+        exporttest::FileSizeLimit limit(2 * 4096);
+        EXPECT_EQ(RunExpectingReport(form, 100000), forms::mrCancel);
+    }
+    EXPECT_EQ(report.toStdString(), "Cannot write file \"" + target.string() +
+                                        "\". The file size exceeds the limit allowed and cannot be saved");
     EXPECT_FALSE(finishedAfterReport);
+    EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, 2 * 4096)));
 }
 
 TEST(SaveProgFormLookTest, CaptionRangeAndFixedSize)

@@ -10,25 +10,20 @@
 #include "dialogs/streamcopy.h"
 #include "platform/forms/exceptions.h"
 #include "platform/forms/filestream.h"
+#include "tests/dialogs/export_fixtures.h"
 #include "tests/support/test_volume.h"
 
 namespace fs = std::filesystem;
 using dialogs::CopyPercent;
 using dialogs::CopyStream;
+using exporttest::BlockPattern;
+using exporttest::IsPrefix;
+using exporttest::SameBytes;
 using testsupport::ReadBytes;
 using testsupport::ScratchDir;
 using testsupport::WriteBytes;
 
 namespace {
-
-// Block k (from 1) of 1000 bytes holds the value k mod 256.
-std::string BlockPattern(std::size_t size)
-{
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i / 1000 + 1) % 256);
-    return bytes;
-}
 
 // Writes `bytes` to the stream "carrier:name" of a new file in `dir`;
 // returns the stream's path.
@@ -107,7 +102,7 @@ TEST_P(CopyChunksTest, CopiesTheListedBytesInChunksOf4096)
     RecordingEvents events;
     CopyStream(U16(source), U16(target), c.Listed, events);
 
-    EXPECT_EQ(ReadBytes(target), bytes.substr(0, static_cast<std::size_t>(c.Listed)));
+    EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, static_cast<std::size_t>(c.Listed))));
     EXPECT_EQ(events.Percents.size(), c.Chunks);
     EXPECT_EQ(events.MessagePasses, static_cast<int>(3 * c.Chunks));
     EXPECT_TRUE(std::is_sorted(events.Percents.begin(), events.Percents.end()));
@@ -136,7 +131,7 @@ TEST(CopyStreamTest, CancelStopsBeforeTheNextChunkAndKeepsWhatWasWritten)
     CopyStream(U16(source), U16(target), 1000000, events);
 
     EXPECT_EQ(events.Percents.size(), 3u);
-    EXPECT_EQ(ReadBytes(target), bytes.substr(0, 3 * 4096));
+    EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, 3 * 4096)));
 }
 
 TEST(CopyStreamTest, MissingSourceRaisesOpenErrorAndCreatesNothing)
@@ -198,7 +193,7 @@ TEST(CopyStreamTest, SourceThatShrinksEndsTheCopyWithoutStaleBytes)
         EXPECT_THAT(error.what(), ::testing::EndsWith(": 10000 of 1000000 bytes were copied."));
     }
     // The third chunk brought 1808 bytes; nothing else was written.
-    EXPECT_EQ(ReadBytes(target), bytes.substr(0, 10000));
+    EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, 10000)));
     EXPECT_EQ(events.Percents.size(), 2u);
 }
 
@@ -206,7 +201,7 @@ TEST(CopyStreamTest, SourceRemovedDuringTheCopyRaisesReadError)
 {
     REQUIRE_NTFS();
     ScratchDir dir(testsupport::NtfsTestParent());
-    const std::string bytes = BlockPattern(100000);
+    const std::string bytes = BlockPattern(1000000);
     const fs::path source = MakeStream(dir, bytes);
     const fs::path target = dir.path() / "saved.bin";
 
@@ -216,28 +211,39 @@ TEST(CopyStreamTest, SourceRemovedDuringTheCopyRaisesReadError)
             fs::remove(dir.path() / "carrier.txt");
     };
     try {
-        CopyStream(U16(source), U16(target), 100000, events);
+        CopyStream(U16(source), U16(target), 1000000, events);
         FAIL() << "no error raised";
     } catch (const forms::EReadError& error) {
-        EXPECT_THAT(error.what(), ::testing::StartsWith("Cannot read file \""));
+        EXPECT_EQ(error.what(), "Cannot read file \"" + source.string() +
+                                    "\". The system cannot find the file specified");
     }
-    EXPECT_EQ(ReadBytes(target), bytes.substr(0, 2 * 4096));
+    // Reads the system still had at hand may have come through; whatever
+    // was written is the stream's own beginning.
+    const std::string kept = ReadBytes(target);
+    EXPECT_GE(kept.size(), 2u * 4096);
+    EXPECT_LT(kept.size(), bytes.size());
+    EXPECT_TRUE(IsPrefix(kept, bytes));
 }
 
 TEST(CopyStreamTest, FailedWriteRaisesWriteErrorWithTheSystemText)
 {
     REQUIRE_NTFS();
     ScratchDir dir(testsupport::NtfsTestParent());
-    const fs::path source = MakeStream(dir, BlockPattern(10000));
+    const std::string bytes = BlockPattern(100000);
+    const fs::path source = MakeStream(dir, bytes);
+    const fs::path target = dir.path() / "saved.bin";
 
     RecordingEvents events;
     try {
-        CopyStream(U16(source), u"/dev/full", 10000, events);
+        exporttest::FileSizeLimit limit(2 * 4096);
+        CopyStream(U16(source), U16(target), 100000, events);
         FAIL() << "no error raised";
     } catch (const forms::EWriteError& error) {
-        EXPECT_STREQ(error.what(), "Cannot write file \"/dev/full\". There is not enough space on the disk");
+        EXPECT_EQ(error.what(), "Cannot write file \"" + target.string() +
+                                    "\". The file size exceeds the limit allowed and cannot be saved");
     }
-    EXPECT_TRUE(events.Percents.empty());
+    EXPECT_EQ(events.Percents.size(), 2u);
+    EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, 2 * 4096)));
 }
 
 } // namespace
