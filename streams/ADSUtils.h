@@ -5,6 +5,7 @@
 // Nothing here raises; failures are a false result and the last-error value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,8 +21,18 @@ struct TStreamHeader {
     DWORD dwStreamNameSize;
 };
 constexpr DWORD StreamHeaderSize = 20;
+static_assert(offsetof(TStreamHeader, dwStreamAttributes) == 4);
+static_assert(offsetof(TStreamHeader, Size) == 8);
+static_assert(offsetof(TStreamHeader, dwStreamNameSize) == 16);
 
+// One enumeration, owned by the caller. It starts closed (Handle is
+// INVALID_HANDLE_VALUE, no name buffer), so AdsFindClose is harmless on
+// every path. It owns its name buffer and so cannot be copied.
 struct TFindStreamData {
+    TFindStreamData() = default;
+    TFindStreamData(const TFindStreamData&) = delete;
+    TFindStreamData& operator=(const TFindStreamData&) = delete;
+
     std::int64_t Size = 0;
     std::u16string Name;
     HANDLE Handle = INVALID_HANDLE_VALUE;

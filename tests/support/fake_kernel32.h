@@ -1,0 +1,136 @@
+// A fake kernel32 for the enumeration tests: it takes the place of the
+// table in use while it lives and lets a test replace single entries.
+// Entries a test leaves alone stay the system's.
+//
+// Its backup file serves a scripted WIN32_STREAM_ID byte sequence through
+// BackupRead and BackupSeek, for the byte sequences no volume produces:
+// - BackupRead hands out the next bytes of the script, fewer only at its
+//   end (0 bytes and TRUE there); data bytes are counted, never stored.
+// - BackupSeek passes over the data of the current record only: a seek
+//   past the data's end stops there and fails with ERROR_SEEK, and at a
+//   head nothing can be passed over.
+// - BackupRead gives the context a value; the abort call (bAbort TRUE) is
+//   recorded.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "streams/Kernel32.h"
+
+namespace testsupport {
+
+// The 20-byte head of a WIN32_STREAM_ID and a UTF-16 name as bytes.
+std::string StreamHead(DWORD id, std::int64_t size, DWORD nameBytes);
+std::string NameBytes(const std::u16string& name);
+
+// The bytes of a backup stream, built piece by piece.
+class BackupScript {
+public:
+    // A whole record: head, the UTF-16 name, `size` bytes of data.
+    BackupScript& Record(DWORD id, const std::u16string& name, std::int64_t size);
+    BackupScript& Bytes(const std::string& bytes);
+    BackupScript& Data(std::uint64_t size);
+
+    struct Piece {
+        std::string bytes;       // heads and names
+        std::uint64_t data = 0;  // or this many data bytes
+    };
+    const std::vector<Piece>& pieces() const { return pieces_; }
+
+private:
+    std::vector<Piece> pieces_;
+};
+
+struct SeekCall {
+    std::uint64_t requested;
+    LPVOID context;
+};
+
+struct AbortCall {
+    LPBYTE buffer;
+    DWORD bytes;
+    BOOL processSecurity;
+    LPVOID context;
+};
+
+class FakeKernel32 {
+public:
+    FakeKernel32();
+    ~FakeKernel32();
+    FakeKernel32(const FakeKernel32&) = delete;
+    FakeKernel32& operator=(const FakeKernel32&) = delete;
+
+    // The entries that stood before the fake came; the fake's own entries
+    // pass what they do not handle on to them.
+    const ads::TKernel32& previous() const { return previous_; }
+
+    // CreateFileW opens the backup file for any path; BackupRead,
+    // BackupSeek and CloseHandle serve it.
+    void ServeBackupStream(BackupScript script);
+    // The seek call with this number (1 for the first) fails with `error`.
+    void FailSeek(int callNumber, DWORD error);
+
+    // GetVersionExW reports this version; everything else stays the system's.
+    void ReportVersion(DWORD major, DWORD minor);
+    // GetProcAddress finds nothing of these names; `all` hides every name.
+    void HideProcs(std::set<std::string> names);
+    void HideAllProcs();
+    // LoadLibraryW fails with ERROR_MOD_NOT_FOUND.
+    void FailLoadLibrary();
+
+    // What the walk did with the backup file.
+    const std::vector<SeekCall>& seeks() const { return seeks_; }
+    const std::vector<AbortCall>& aborts() const { return aborts_; }
+    const std::vector<LPVOID>& readContexts() const { return readContexts_; }
+    std::uint64_t dataBytesRead() const { return dataBytesRead_; }
+    int opens() const { return opens_; }
+    int closes() const { return closes_; }
+    LPVOID context() const;
+    HANDLE handle() const;
+    // The error mode in force when LoadLibraryW was called.
+    UINT errorModeAtLoad() const { return errorModeAtLoad_; }
+    int freedModules() const { return freedModules_; }
+
+private:
+    static HANDLE WINAPI CreateFileW(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+    static BOOL WINAPI CloseHandle(HANDLE);
+    static BOOL WINAPI BackupRead(HANDLE, LPBYTE, DWORD, LPDWORD, BOOL, BOOL, LPVOID*);
+    static BOOL WINAPI BackupSeek(HANDLE, DWORD, DWORD, LPDWORD, LPDWORD, LPVOID*);
+    static BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW);
+    static FARPROC WINAPI GetProcAddress(HMODULE, LPCSTR);
+    static HMODULE WINAPI LoadLibraryW(LPCWSTR);
+    static BOOL WINAPI FreeLibrary(HMODULE);
+
+    DWORD Read(LPBYTE buffer, DWORD size);
+    std::uint64_t Seek(std::uint64_t requested);
+    void SkipSpentPieces();
+
+    ads::TKernel32 previous_;
+    BackupScript script_;
+    bool serving_ = false;
+    std::size_t piece_ = 0;
+    std::uint64_t offset_ = 0;
+    int failingSeek_ = 0;
+    DWORD failingSeekError_ = 0;
+    bool reportVersion_ = false;
+    DWORD major_ = 0;
+    DWORD minor_ = 0;
+    std::set<std::string> hidden_;
+    bool hideAll_ = false;
+    bool failLoad_ = false;
+    std::vector<SeekCall> seeks_;
+    std::vector<AbortCall> aborts_;
+    std::vector<LPVOID> readContexts_;
+    std::uint64_t dataBytesRead_ = 0;
+    int opens_ = 0;
+    int closes_ = 0;
+    UINT errorModeAtLoad_ = 0;
+    int freedModules_ = 0;
+    char handleToken_ = 0;
+    char contextToken_ = 0;
+};
+
+} // namespace testsupport
