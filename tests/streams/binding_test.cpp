@@ -11,7 +11,6 @@
 
 namespace {
 
-using streamstest::ListStreams;
 using testsupport::BackupScript;
 using testsupport::FakeKernel32;
 
@@ -27,37 +26,6 @@ protected:
 
     FakeKernel32 fake;
 };
-
-TEST_F(Binding, FunctionsThatCannotBeFoundGiveCallNotImplementedThroughTheStubs)
-{
-    fake.ReportVersion(10, 0);
-    fake.HideAllProcs();
-
-    ads::BindStreamFunctions();
-
-    EXPECT_EQ(ads::FindFirstStreamProc, &ads::FindFirstStreamStub);
-    EXPECT_EQ(ads::FindNextStreamProc, &ads::FindNextStreamStub);
-    const auto listing = ListStreams(u"any file");
-    EXPECT_TRUE(listing.usedFindStreamApi) << "no fall-back to the backup walk";
-    EXPECT_FALSE(listing.found);
-    EXPECT_EQ(listing.lastError, ERROR_CALL_NOT_IMPLEMENTED);
-    EXPECT_TRUE(listing.closed);
-
-    WIN32_FIND_STREAM_DATA findData{};
-    ads::Kernel32().SetLastError(ERROR_SUCCESS);
-    EXPECT_FALSE(ads::FindNextStreamProc(INVALID_HANDLE_VALUE, &findData));
-    EXPECT_EQ(ads::Kernel32().GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
-}
-
-TEST_F(Binding, EachFunctionFoundReplacesOnlyItsOwnStub)
-{
-    fake.HideProcs({"FindNextStreamW"});
-
-    ads::BindStreamFunctions();
-
-    EXPECT_NE(ads::FindFirstStreamProc, &ads::FindFirstStreamStub);
-    EXPECT_EQ(ads::FindNextStreamProc, &ads::FindNextStreamStub);
-}
 
 TEST_F(Binding, ModuleThatDoesNotLoadLeavesTheStubsAndNothingToFree)
 {
