@@ -1,0 +1,29 @@
+// A console reporter that also keeps each benchmark's iteration times and
+// prints, after the run, the ratio of medians for each goal.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace enumbench {
+
+struct RatioGoal {
+    std::string what;
+    std::string measured;  // benchmark function names
+    std::string baseline;
+    double atMost;
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void PrintRatios(const std::vector<RatioGoal>& goals) const;
+
+private:
+    std::map<std::string, std::vector<double>> times_;
+};
+
+} // namespace enumbench
