@@ -2,7 +2,7 @@
 // a ratio against a baseline measured in the same run:
 // - the backup walk over a file whose main stream is 1 GiB against the same
 //   walk over an empty file (the walk passes over data, never reads it);
-// - a whole walk over 10,000 named streams, under either strategy, against
+// - a whole walk over 8,000 named streams, under either strategy, against
 //   the bare calls any lister must make: one getxattr of the volume's
 //   stream list and one stat per stream.
 #include <cstdio>
@@ -103,17 +103,19 @@ void BM_BackupWalkOfManyStreams(benchmark::State& state)
         CheckCount(state, WalkStreams(path, true), enumbench::ManyStreamsCount + 1);
 }
 
-BENCHMARK(BM_BackupWalkOfEmptyFile)->Unit(benchmark::kMicrosecond)->Repetitions(10);
-BENCHMARK(BM_BackupWalkOfOneGiBFile)->Unit(benchmark::kMicrosecond)->Repetitions(10);
-BENCHMARK(BM_BareCallsOfManyStreams)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_FindStreamWalkOfManyStreams)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_BackupWalkOfManyStreams)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+// Repetitions are interleaved at random (see scripts/bench.sh), so the
+// baseline and the measured walk meet the same disturbances.
+BENCHMARK(BM_BackupWalkOfEmptyFile)->Unit(benchmark::kMicrosecond)->Repetitions(15);
+BENCHMARK(BM_BackupWalkOfOneGiBFile)->Unit(benchmark::kMicrosecond)->Repetitions(15);
+BENCHMARK(BM_BareCallsOfManyStreams)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
+BENCHMARK(BM_FindStreamWalkOfManyStreams)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
+BENCHMARK(BM_BackupWalkOfManyStreams)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
 
 const std::vector<enumbench::RatioGoal> goals = {
     {"backup walk, 1 GiB main stream / empty file", "BM_BackupWalkOfOneGiBFile", "BM_BackupWalkOfEmptyFile", 1.05},
-    {"find-stream walk, 10,000 streams / bare calls", "BM_FindStreamWalkOfManyStreams", "BM_BareCallsOfManyStreams",
+    {"find-stream walk, 8,000 streams / bare calls", "BM_FindStreamWalkOfManyStreams", "BM_BareCallsOfManyStreams",
      1.10},
-    {"backup walk, 10,000 streams / bare calls", "BM_BackupWalkOfManyStreams", "BM_BareCallsOfManyStreams", 1.10},
+    {"backup walk, 8,000 streams / bare calls", "BM_BackupWalkOfManyStreams", "BM_BareCallsOfManyStreams", 1.10},
 };
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "bench/enumeration_files.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -49,17 +48,18 @@ int NamedStreamCount(const std::string& path)
     return count;
 }
 
+// Three characters of 0-9a-z: the shortest names that number them all.
 std::string StreamName(int index)
 {
-    char name[16];
-    std::snprintf(name, sizeof name, "s%05d", index);
-    return name;
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    return {digits[index / 1296 % 36], digits[index / 36 % 36], digits[index % 36]};
 }
 
 void MakeManyStreams(const std::string& path)
 {
     if (NamedStreamCount(path) == ManyStreamsCount)
         return;
+    ::unlink(path.c_str()); // streams left by an earlier, broken run
     WriteFile(path, "main", 0);
     for (int i = 0; i < ManyStreamsCount; ++i)
         WriteFile(path + ":" + StreamName(i), "12345678", 0);

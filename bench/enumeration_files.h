@@ -6,7 +6,11 @@
 
 namespace enumbench {
 
-constexpr int ManyStreamsCount = 10000;
+// NTFS keeps one attribute-list entry of at least 32 bytes per named stream
+// in a list of at most 256 KiB, so one file holds at most about 8,190 named
+// streams (ntfs-3g fails the next with ERANGE). 8,000 with three-character
+// names stays below that.
+constexpr int ManyStreamsCount = 8000;
 
 struct BenchFiles {
     std::string emptyFile;   // no data, no named streams

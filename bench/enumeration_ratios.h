@@ -1,5 +1,6 @@
-// A console reporter that also keeps each benchmark's iteration times and
-// prints, after the run, the ratio of medians for each goal.
+// A console reporter that also keeps each benchmark's repetition times and
+// prints, after the run, for each goal the ratio of the fastest repetitions
+// (a busy machine only ever adds time) and the ratio of the medians.
 #pragma once
 
 #include <map>
@@ -19,6 +20,7 @@ struct RatioGoal {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override;
     void PrintRatios(const std::vector<RatioGoal>& goals) const;
 

@@ -32,6 +32,8 @@ std::string StrategyName(const ::testing::TestParamInfo<Strategy>& info)
     return info.param == Strategy::FindStreamApi ? "FindStreamApi" : "BackupWalk";
 }
 
+void PrintTo(Strategy strategy, std::ostream* os) { *os << StrategyName({strategy, 0}); }
+
 // The system's text for an error code, as FormatMessageW gives it.
 std::u16string SystemText(DWORD code)
 {
@@ -256,6 +258,8 @@ struct BadInput {
     std::u16string (*path)(const ScratchDir& dir);
     std::vector<DWORD> reasons;
 };
+
+void PrintTo(const BadInput& input, std::ostream* os) { *os << input.what; }
 
 class EnumerationOfBadInput : public ::testing::TestWithParam<std::tuple<Strategy, BadInput>> {};
 
