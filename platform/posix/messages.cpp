@@ -23,6 +23,7 @@ constexpr SystemMessage SystemMessages[] = {
     {ERROR_ACCESS_DENIED, u"Access is denied.\r\n"},
     {ERROR_INVALID_HANDLE, u"The handle is invalid.\r\n"},
     {ERROR_NOT_ENOUGH_MEMORY, u"Not enough memory resources are available to process this command.\r\n"},
+    {ERROR_INVALID_DATA, u"The data is invalid.\r\n"},
     {ERROR_NO_MORE_FILES, u"There are no more files.\r\n"},
     {ERROR_WRITE_PROTECT, u"The media is write protected.\r\n"},
     {ERROR_SEEK, u"The drive cannot locate a specific area or track on the disk.\r\n"},
