@@ -16,6 +16,11 @@ namespace {
 // Two bytes behind the longest name that fits keep it NUL-terminated.
 constexpr std::uint64_t NulBytes = 2;
 
+// No stream name comes near the longest path the system handles (32,767
+// characters); a head that announces a longer one is corrupt and must not
+// make the walk allocate gigabytes.
+constexpr DWORD LongestNameBytes = 32767 * sizeof(WCHAR);
+
 bool IsDataStream(DWORD streamId)
 {
     return streamId == BACKUP_DATA || streamId == BACKUP_ALTERNATE_DATA;
@@ -66,6 +71,10 @@ bool ReadHead(TFindStreamData& data)
 bool ReadName(TFindStreamData& data)
 {
     const DWORD nameSize = data.StreamHeader.dwStreamNameSize;
+    if (nameSize > LongestNameBytes) {
+        Kernel32().SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
     EnsureNameBuffer(data.NameBuf, data.NameBufSize, nameSize);
     if (!data.NameBuf) {
         Kernel32().SetLastError(ERROR_NOT_ENOUGH_MEMORY);

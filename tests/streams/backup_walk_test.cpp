@@ -99,6 +99,46 @@ TEST_F(BackupWalk, LongerNameReplacesTheBufferAndAShorterOneReusesItZeroed)
     EXPECT_TRUE(ads::AdsFindClose(data));
 }
 
+struct NameSizeCase {
+    DWORD nameBytes;
+    bool accepted;
+};
+
+void PrintTo(const NameSizeCase& c, std::ostream* os) { *os << c.nameBytes << " bytes"; }
+
+class AnnouncedNameSize : public ::testing::TestWithParam<NameSizeCase> {};
+
+// Names up to the longest path the system handles are read; a head that
+// announces more is corrupt data, refused before any buffer is grown.
+TEST_P(AnnouncedNameSize, IsReadUpToTheLongestPathAndRefusedBeyond)
+{
+    const auto [nameBytes, accepted] = GetParam();
+    FakeKernel32 fake;
+    ads::ForceBackupRead = true;
+    const std::u16string name(accepted ? nameBytes / 2 : 4, u'n');
+    fake.ServeBackupStream(BackupScript()
+                               .Record(BACKUP_DATA, u"", 1)
+                               .Bytes(StreamHead(BACKUP_ALTERNATE_DATA, 2, nameBytes) + NameBytes(name))
+                               .Data(2));
+    ads::TFindStreamData data;
+    ASSERT_TRUE(ads::AdsFindFirst(u"item", data));
+
+    EXPECT_EQ(ads::AdsFindNext(data), accepted);
+
+    if (accepted) {
+        EXPECT_TRUE(data.Name == name) << "a name of " << data.Name.size() << " characters";
+    } else {
+        EXPECT_EQ(ads::Kernel32().GetLastError(), ERROR_INVALID_DATA);
+        EXPECT_LE(data.NameBufSize, 296u);
+    }
+    EXPECT_TRUE(ads::AdsFindClose(data));
+    ads::ForceBackupRead = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AnnouncedNameSize,
+                         ::testing::Values(NameSizeCase{65534, true}, NameSizeCase{65536, false},
+                                           NameSizeCase{0x80000000u, false}, NameSizeCase{0xFFFFFFFFu, false}));
+
 class ShortHead : public ::testing::TestWithParam<std::tuple<int, DWORD>> {};
 
 // A head cut short ends the walk with the system's reason; where the system
