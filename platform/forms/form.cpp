@@ -1,5 +1,6 @@
 #include "platform/forms/form.h"
 
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -132,6 +133,16 @@ void TForm::reject()
         SetModalResult(mrCancel);
     else
         close();
+}
+
+// A modal form's close box goes through reject() to its Cancel result; a
+// form that is not modal simply closes (the main form ends the program).
+void TForm::closeEvent(QCloseEvent* event)
+{
+    if (modal_)
+        QDialog::closeEvent(event);
+    else
+        event->accept();
 }
 
 } // namespace forms

@@ -56,6 +56,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
     void reject() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Dispatch(TMessage& message);

@@ -73,6 +73,14 @@ TEST(FormTest, CloseBoxEndsAModalFormWithCancel)
     EXPECT_EQ(form.ShowModal(), forms::mrCancel);
 }
 
+TEST(FormTest, AFormThatIsNotModalClosesWithItsCloseBox)
+{
+    RecordingForm form;
+    form.show();
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
+}
+
 TEST(FormTest, FixedFrameKeepsTheSizeAndHasNoMinimizeOrMaximize)
 {
     RecordingForm form;
