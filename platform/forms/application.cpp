@@ -1,5 +1,6 @@
 #include "platform/forms/application.h"
 
+#include <QFont>
 #include <QMessageBox>
 
 #include "platform/forms/exceptions.h"
@@ -7,7 +8,13 @@
 
 namespace forms {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Where the forms' Tahoma is missing, faces of about its width keep
+    // their captions within the controls.
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                               {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed")});
+}
 
 int TApplication::Run(TForm& mainForm)
 {
