@@ -1,0 +1,120 @@
+#include "app/adsf.h"
+
+#include <QListWidget>
+
+#include "app/item_height.h"
+#include "platform/forms/syserror.h"
+#include "platform/shell.h"
+#include "shared/dropped_files.h"
+
+namespace app {
+
+namespace {
+
+constexpr int ItemHeight = 14;
+
+QString Text(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+std::u16string RowText(const std::u16string& name, std::int64_t size)
+{
+    const std::u16string shownName = name.empty() ? u"n/a" : u"<" + name + u">";
+    return u"name=" + shownName + u", size=" + QString::number(size).toStdU16String();
+}
+
+// Ends an enumeration however the listing ends, also when an exception passes.
+class EnumerationCloser {
+public:
+    explicit EnumerationCloser(ads::TFindStreamData& enumeration) : enumeration_(enumeration) {}
+    ~EnumerationCloser() { ads::AdsFindClose(enumeration_); }
+    EnumerationCloser(const EnumerationCloser&) = delete;
+    EnumerationCloser& operator=(const EnumerationCloser&) = delete;
+
+private:
+    ads::TFindStreamData& enumeration_;
+};
+
+} // namespace
+
+TADSForm::TADSForm(QWidget* owner) : forms::TForm(owner)
+{
+    setupUi(this);
+    SetItemHeight(ADSLBox, ItemHeight);
+    UseFixedDialogFrame();
+    OnEvent(ADSLBox, &QListWidget::itemDoubleClicked, &TADSForm::ADSLBoxDblClick);
+    OnEvent(MakeBtn, &QPushButton::clicked, &TADSForm::MakeBtnClick);
+    FormCreate();
+}
+
+TADSForm::~TADSForm() { FormDestroy(); }
+
+void TADSForm::FormCreate()
+{
+    const bool streamApiCanExist = ads::FindStreamApiCanExist();
+    UseAPICBox->setEnabled(streamApiCanExist);
+    UseAPICBox->setChecked(UseAPICBox->isEnabled());
+    DragAcceptFiles(Handle(), TRUE);
+    FStreamNames = std::make_unique<TStringList>();
+}
+
+void TADSForm::FormDestroy() { FStreamNames.reset(); }
+
+void TADSForm::WndProc(forms::TMessage& message)
+{
+    if (message.Msg == WM_DROPFILES)
+        WMDropFiles(message);
+    else
+        forms::TForm::WndProc(message);
+}
+
+// The first dropped item becomes the target; its streams are listed.
+void TADSForm::WMDropFiles(forms::TMessage& message)
+{
+    ads::TFindStreamData enumeration;
+    const auto dropped = shared::GetDroppedFiles(message);
+    if (!dropped || dropped->empty())
+        return;
+    const EnumerationCloser closer(enumeration);
+    ListStreams(dropped->front(), enumeration);
+}
+
+void TADSForm::ListStreams(const std::u16string& target, ads::TFindStreamData& enumeration)
+{
+    TrgLB->setText(Text(target));
+    ADSLBox->clear();
+    FStreamNames->clear();
+    ads::ForceBackupRead = !UseAPICBox->isChecked();
+    if (!ads::AdsFindFirst(target, enumeration)) {
+        ShowEnumerationEnd(GetLastError());
+        return;
+    }
+    std::size_t row = 0;
+    do {
+        AddStreamRow(row++, enumeration.Name, enumeration.Size);
+    } while (ads::AdsFindNext(enumeration));
+    // The walk's end tells whether every stream was listed.
+    ShowEnumerationEnd(GetLastError());
+}
+
+void TADSForm::AddStreamRow(std::size_t row, const std::u16string& name, std::int64_t size)
+{
+    ADSLBox->addItem(Text(RowText(name, size)));
+    FStreamNames->push_back(name);
+    FStreamSizes.resize(row + 1);
+    FStreamSizes[row] = size;
+}
+
+// ERROR_HANDLE_EOF is the normal end: no (further) data stream.
+void TADSForm::ShowEnumerationEnd(DWORD lastError)
+{
+    if (lastError == ERROR_HANDLE_EOF) {
+        StsBar->showMessage(QStringLiteral("ok!"));
+        return;
+    }
+    StsBar->showMessage(QStringLiteral("err(%1):").arg(lastError) + Text(forms::SysErrorMessage(lastError)));
+}
+
+void TADSForm::ADSLBoxDblClick(QObject*) {}
+
+void TADSForm::MakeBtnClick(QObject*) {}
+
+} // namespace app

@@ -1,0 +1,46 @@
+// The main window: the dropped target, the list of its data streams with
+// their sizes, the choice of strategy, the test data button and the status.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui_adsf.h"
+#include "platform/forms/form.h"
+#include "streams/ADSUtils.h"
+
+namespace app {
+
+using TStringList = std::vector<std::u16string>;
+
+class TADSForm : public forms::TForm, public Ui::TADSForm {
+public:
+    explicit TADSForm(QWidget* owner = nullptr);
+    ~TADSForm() override;
+
+    // Row for row with ADSLBox: each stream's name as the enumeration
+    // reported it, and its size.
+    const TStringList& StreamNames() const { return *FStreamNames; }
+    const std::vector<std::int64_t>& StreamSizes() const { return FStreamSizes; }
+
+protected:
+    void WndProc(forms::TMessage& message) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void WMDropFiles(forms::TMessage& message);
+    void ADSLBoxDblClick(QObject* sender);
+    void MakeBtnClick(QObject* sender);
+
+    void ListStreams(const std::u16string& target, ads::TFindStreamData& enumeration);
+    void AddStreamRow(std::size_t row, const std::u16string& name, std::int64_t size);
+    void ShowEnumerationEnd(DWORD lastError);
+
+    std::unique_ptr<TStringList> FStreamNames;
+    std::vector<std::int64_t> FStreamSizes;
+};
+
+} // namespace app
