@@ -3,6 +3,7 @@
 #include <QListWidget>
 
 #include "app/item_height.h"
+#include "app/testdata.h"
 #include "platform/forms/syserror.h"
 #include "platform/shell.h"
 #include "shared/dropped_files.h"
@@ -115,6 +116,8 @@ void TADSForm::ShowEnumerationEnd(DWORD lastError)
 
 void TADSForm::ADSLBoxDblClick(QObject*) {}
 
-void TADSForm::MakeBtnClick(QObject*) {}
+// Writes the test file and folder into the current directory; a stream
+// that cannot be created gets the default report.
+void TADSForm::MakeBtnClick(QObject*) { WriteTestDataSet(); }
 
 } // namespace app
