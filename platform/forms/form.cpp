@@ -125,14 +125,12 @@ bool TForm::nativeEvent(const QByteArray& eventType, void* message, qintptr* res
     return true;
 }
 
-// The close box (and Escape) end a modal form with the Cancel result; a
-// form that is not modal just closes.
+// Escape ends a modal form with the Cancel result; a form that is not
+// modal (the main window) stays open, as only its close box ends it.
 void TForm::reject()
 {
     if (modal_)
         SetModalResult(mrCancel);
-    else
-        close();
 }
 
 // A modal form's close box goes through reject() to its Cancel result; a

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/forms/exceptions.h"
@@ -79,6 +80,18 @@ TEST(FormTest, AFormThatIsNotModalClosesWithItsCloseBox)
     form.show();
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST(FormTest, EscapeCancelsAModalFormButLeavesAFormThatIsNotModalOpen)
+{
+    RecordingForm modal;
+    QTimer::singleShot(0, &modal, [&] { QTest::keyClick(&modal, Qt::Key_Escape); });
+    EXPECT_EQ(modal.ShowModal(), forms::mrCancel);
+
+    RecordingForm main;
+    main.show();
+    QTest::keyClick(&main, Qt::Key_Escape);
+    EXPECT_TRUE(main.isVisible());
 }
 
 TEST(FormTest, FixedFrameKeepsTheSizeAndHasNoMinimizeOrMaximize)
