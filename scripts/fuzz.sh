@@ -32,6 +32,7 @@ for target in "${targets[@]}"; do
   [ -x "$program" ] || { echo "fuzz: no program $program" >&2; status=1; continue; }
   work="$build/corpus/$target"
   findings="$build/findings/$target"
+  rm -rf "$findings"
   mkdir -p "$work" "$findings"
   log="$build/$target.log"
   echo "== $target: ${seconds}s"
