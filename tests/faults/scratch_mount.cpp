@@ -1,0 +1,192 @@
+#include "tests/faults/scratch_mount.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace faults {
+
+namespace {
+
+std::vector<char*> Argv(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const auto& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Starts a program with its output going to `log`; returns its id or -1.
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& log)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    auto argv = Argv(args);
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int Wait(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool IsMounted(const fs::path& dir)
+{
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string id, parent, devno, root, point, rest;
+    while (mounts >> id >> parent >> devno >> root >> point) {
+        if (point == dir.string())
+            return true;
+        std::getline(mounts, rest);
+    }
+    return false;
+}
+
+fs::path UniqueBase(const fs::path& parent)
+{
+    static std::atomic<int> counter{0};
+    return parent / ("mount-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+}
+
+} // namespace
+
+int RunProgram(const std::vector<std::string>& argv, std::string* output)
+{
+    const fs::path log = fs::temp_directory_path() / ("velmora-run-" + std::to_string(::getpid()) + ".log");
+    const pid_t pid = Spawn(argv, log);
+    const int status = pid < 0 ? -1 : Wait(pid);
+    if (output)
+        *output = ReadFile(log);
+    fs::remove(log);
+    return status;
+}
+
+ScratchMount::ScratchMount(Kind kind, const fs::path& parent, unsigned sizeKiB) : base_(UniqueBase(parent))
+{
+    if (::geteuid() != 0) {
+        failure_ = "mounting needs root";
+        return;
+    }
+    fs::create_directories(base_);
+    root_ = fs::canonical(base_) / "root";
+    fs::create_directory(root_);
+    switch (kind) {
+    case Kind::Ntfs: MountNtfs(sizeKiB); break;
+    case Kind::Tmpfs: MountTmpfs(sizeKiB, false); break;
+    case Kind::ReadOnlyTmpfs: MountTmpfs(sizeKiB, true); break;
+    }
+}
+
+ScratchMount::~ScratchMount()
+{
+    Unmount();
+    if (daemon_ > 0) {
+        Wait(daemon_);
+        daemon_ = -1;
+    }
+    std::error_code ignored;
+    fs::remove_all(base_, ignored);
+}
+
+void ScratchMount::MountNtfs(unsigned sizeKiB)
+{
+    const fs::path image = base_ / "volume.img";
+    {
+        std::ofstream create(image);
+    }
+    fs::resize_file(image, std::uintmax_t{sizeKiB} * 1024);
+    std::string output;
+    if (RunProgram({"mkntfs", "-F", "-f", "-q", image.string()}, &output) != 0) {
+        failure_ = "mkntfs failed: " + output;
+        return;
+    }
+    // Kept in the foreground, so that the test knows which process serves it.
+    daemon_ = Spawn({"ntfs-3g", "-o", "streams_interface=windows,no_detach", image.string(), root_.string()},
+                    base_ / "ntfs-3g.log");
+    if (daemon_ < 0) {
+        failure_ = "ntfs-3g cannot be started";
+        return;
+    }
+    for (int i = 0; i < 500 && !IsMounted(root_); ++i) {
+        int status = 0;
+        if (::waitpid(daemon_, &status, WNOHANG) == daemon_) {
+            daemon_ = -1;
+            failure_ = "ntfs-3g ended: " + ReadFile(base_ / "ntfs-3g.log");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    mounted_ = IsMounted(root_);
+    if (!mounted_)
+        failure_ = "ntfs-3g did not mount " + root_.string();
+}
+
+void ScratchMount::MountTmpfs(unsigned sizeKiB, bool readOnly)
+{
+    std::string output;
+    const std::string size = "size=" + std::to_string(sizeKiB) + "k";
+    if (RunProgram({"mount", "-t", "tmpfs", "-o", size, "tmpfs", root_.string()}, &output) != 0) {
+        failure_ = "mount tmpfs failed: " + output;
+        return;
+    }
+    mounted_ = true;
+    if (!readOnly)
+        return;
+    std::ofstream(root_ / "existing") << "kept as it was";
+    if (RunProgram({"mount", "-o", "remount,ro", root_.string()}, &output) != 0)
+        failure_ = "remount read-only failed: " + output;
+}
+
+void ScratchMount::UnmountLazily()
+{
+    if (mounted_ && RunProgram({"umount", "-l", root_.string()}) == 0)
+        mounted_ = false;
+}
+
+void ScratchMount::KillDaemon()
+{
+    if (daemon_ > 0)
+        ::kill(daemon_, SIGKILL);
+}
+
+void ScratchMount::Unmount()
+{
+    if (!mounted_ && !IsMounted(root_))
+        return;
+    if (RunProgram({"umount", root_.string()}) != 0)
+        RunProgram({"umount", "-l", root_.string()});
+    mounted_ = false;
+}
+
+} // namespace faults

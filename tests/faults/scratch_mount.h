@@ -1,0 +1,68 @@
+// File systems a fault test makes for itself and takes down again: a small
+// NTFS volume of its own (so the shared test volume is never unmounted), a
+// small tmpfs that fills up, and a read-only one. Making them needs root
+// and the mount tools; where they are missing the test is skipped with the
+// reason, and fails instead under CI=true.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace faults {
+
+// Runs a program with arguments; returns its exit status (or -1), with
+// what it printed in `output`.
+int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+class ScratchMount {
+public:
+    enum class Kind {
+        Ntfs,          // ntfs-3g with Windows-style named streams
+        Tmpfs,         // `sizeKiB` of room
+        ReadOnlyTmpfs, // holds one file "existing", mounted read-only
+    };
+
+    // Mounts a new file system of this kind under `parent`.
+    ScratchMount(Kind kind, const std::filesystem::path& parent, unsigned sizeKiB = 16384);
+    ~ScratchMount();
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+
+    // Empty once mounted; otherwise why it could not be.
+    const std::string& failure() const { return failure_; }
+    const std::filesystem::path& root() const { return root_; }
+    // The ntfs-3g process serving an NTFS volume (kept in the foreground).
+    int daemon() const { return daemon_; }
+
+    // Detaches the mount at once, even while files on it are open.
+    void UnmountLazily();
+    // Ends the process serving the volume, as when a device goes away.
+    void KillDaemon();
+
+private:
+    void MountNtfs(unsigned sizeKiB);
+    void MountTmpfs(unsigned sizeKiB, bool readOnly);
+    void Unmount();
+
+    std::filesystem::path base_;
+    std::filesystem::path root_;
+    std::string failure_;
+    int daemon_ = -1;
+    bool mounted_ = false;
+};
+
+} // namespace faults
+
+// Skips the test when the mount could not be made; fails under CI=true.
+#define REQUIRE_MOUNT(mount)                                                   \
+    do {                                                                       \
+        if (!(mount).failure().empty()) {                                      \
+            const char* velmoraCi = std::getenv("CI");                         \
+            if (velmoraCi && std::string(velmoraCi) == "true")                 \
+                FAIL() << "cannot mount: " << (mount).failure();               \
+            GTEST_SKIP() << "cannot mount: " << (mount).failure();             \
+        }                                                                      \
+    } while (0)
