@@ -131,8 +131,14 @@ void ScratchMount::MountNtfs(unsigned sizeKiB)
         failure_ = "mkntfs failed: " + output;
         return;
     }
+    StartNtfs();
+}
+
+void ScratchMount::StartNtfs()
+{
     // Kept in the foreground, so that the test knows which process serves it.
-    daemon_ = Spawn({"ntfs-3g", "-o", "streams_interface=windows,no_detach", image.string(), root_.string()},
+    daemon_ = Spawn({"ntfs-3g", "-o", "streams_interface=windows,no_detach", (base_ / "volume.img").string(),
+                     root_.string()},
                     base_ / "ntfs-3g.log");
     if (daemon_ < 0) {
         failure_ = "ntfs-3g cannot be started";
@@ -166,6 +172,16 @@ void ScratchMount::MountTmpfs(unsigned sizeKiB, bool readOnly)
     std::ofstream(root_ / "existing") << "kept as it was";
     if (RunProgram({"mount", "-o", "remount,ro", root_.string()}, &output) != 0)
         failure_ = "remount read-only failed: " + output;
+}
+
+void ScratchMount::Remount()
+{
+    Unmount();
+    if (daemon_ > 0) {
+        Wait(daemon_);
+        daemon_ = -1;
+    }
+    StartNtfs();
 }
 
 void ScratchMount::UnmountLazily()

@@ -37,6 +37,9 @@ public:
     // The ntfs-3g process serving an NTFS volume (kept in the foreground).
     int daemon() const { return daemon_; }
 
+    // Unmounts and mounts the volume again, so that nothing of it is left
+    // in the page cache and reads reach the process serving it.
+    void Remount();
     // Detaches the mount at once, even while files on it are open.
     void UnmountLazily();
     // Ends the process serving the volume, as when a device goes away.
@@ -44,6 +47,7 @@ public:
 
 private:
     void MountNtfs(unsigned sizeKiB);
+    void StartNtfs();
     void MountTmpfs(unsigned sizeKiB, bool readOnly);
     void Unmount();
 
