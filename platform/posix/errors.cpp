@@ -27,6 +27,7 @@ DWORD Win32ErrorFromErrno(int err)
     case EDQUOT: return ERROR_DISK_FULL;
     case EEXIST: return ERROR_FILE_EXISTS;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EILSEQ: return ERROR_INVALID_NAME; // a name the file system cannot store
     case EINVAL: return ERROR_INVALID_PARAMETER;
     case EIO: return ERROR_IO_DEVICE;
     case EOPNOTSUPP: return ERROR_NOT_SUPPORTED;
