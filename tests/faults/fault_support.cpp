@@ -2,6 +2,7 @@
 
 #include "platform/forms/syserror.h"
 #include "streams/ADSUtils.h"
+#include "streams/Kernel32.h"
 
 namespace faults {
 
@@ -15,21 +16,41 @@ std::string Pattern(std::size_t size)
 
 std::u16string U16(const std::filesystem::path& path) { return platform::FromUtf8(path.string()); }
 
-std::int64_t ListedSize(const std::filesystem::path& item, const std::u16string& streamName, bool backupWalk)
+void PrintTo(const Listed& stream, std::ostream* out)
+{
+    *out << "{\"";
+    for (char16_t c : stream.name) {
+        if (c < 0x20 || c > 0x7E)
+            *out << "\\u" << std::hex << static_cast<unsigned>(c) << std::dec;
+        else
+            *out << static_cast<char>(c);
+    }
+    *out << "\", " << stream.size << "}";
+}
+
+Listing ListAll(const std::u16string& item, bool backupWalk)
 {
     // Bound once, as the program does at start-up.
     static const bool bound = (ads::BindStreamFunctions(), true);
     (void)bound;
     ads::ForceBackupRead = backupWalk;
     ads::TFindStreamData data;
-    std::int64_t size = -1;
-    for (bool more = ads::AdsFindFirst(U16(item), data); more; more = ads::AdsFindNext(data)) {
-        if (data.Name == streamName)
-            size = data.Size;
-    }
+    Listing listing;
+    for (bool more = ads::AdsFindFirst(item, data); more; more = ads::AdsFindNext(data))
+        listing.streams.push_back({data.Name, data.Size});
+    listing.lastError = GetLastError();
     ads::AdsFindClose(data);
     ads::ForceBackupRead = false;
-    return size;
+    return listing;
+}
+
+std::int64_t ListedSize(const std::filesystem::path& item, const std::u16string& streamName, bool backupWalk)
+{
+    for (const auto& stream : ListAll(U16(item), backupWalk).streams) {
+        if (stream.name == streamName)
+            return stream.size;
+    }
+    return -1;
 }
 
 QString SystemText(DWORD code) { return QString::fromStdU16String(forms::SysErrorMessage(code)); }

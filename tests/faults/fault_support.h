@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <QString>
 
@@ -20,6 +22,21 @@ std::u16string U16(const std::filesystem::path& path);
 // The size that an enumeration of `item` (backup walk or find-stream
 // functions) reports for `streamName` (":name:$DATA"); -1 when not listed.
 std::int64_t ListedSize(const std::filesystem::path& item, const std::u16string& streamName, bool backupWalk);
+
+struct Listed {
+    std::u16string name;
+    std::int64_t size;
+    bool operator==(const Listed&) const = default;
+};
+
+void PrintTo(const Listed& stream, std::ostream* out);
+
+// Every stream one enumeration of `item` reports, and how it ended.
+struct Listing {
+    std::vector<Listed> streams;
+    DWORD lastError = ERROR_SUCCESS;
+};
+Listing ListAll(const std::u16string& item, bool backupWalk);
 
 // The system's text for `code` as the reports show it (no trailing ".\r\n").
 QString SystemText(DWORD code);

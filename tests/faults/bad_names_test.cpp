@@ -1,0 +1,209 @@
+// Names that are hard to carry: stream names with control characters (as
+// Windows gives some of its own, "\x05SummaryInformation"), with characters
+// outside the Basic Multilingual Plane, of exactly 255 UTF-16 units; a
+// Linux file name holding a colon on a file system without named streams;
+// a Linux file name that is not UTF-8. Each is listed as it is, saved byte
+// for byte where it can be, and refused with a clear report where not.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QStatusBar>
+
+#include "app/adsf.h"
+#include "dialogs/savename.h"
+#include "platform/testseam.h"
+#include "streams/ADSUtils.h"
+#include "tests/faults/copy_run.h"
+#include "tests/faults/fault_support.h"
+#include "tests/faults/process_usage.h"
+#include "tests/support/drop.h"
+#include "tests/support/test_volume.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using faults::CopyRun;
+using faults::Listed;
+using faults::U16;
+
+const std::u16string Astral = u"\U0001F600"; // two UTF-16 units
+
+std::u16string Repeat(const std::u16string& text, std::size_t times)
+{
+    std::u16string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+struct NameCase {
+    const char* label;
+    std::u16string name;
+    bool proposalFits; // "f.txt." and the name within 255 units and bytes
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
+
+class HardStreamName : public ::testing::TestWithParam<std::tuple<NameCase, bool>> {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_NTFS();
+        faults::WarmUpWindows();
+    }
+};
+
+TEST_P(HardStreamName, IsListedExactlyAndSavedByteForByte)
+{
+    const auto& [c, backupWalk] = GetParam();
+    testsupport::ScratchDir dir(testsupport::NtfsTestParent());
+    testsupport::ScratchDir out(testsupport::PlainTestParent());
+    const std::string bytes = faults::Pattern(20000);
+    testsupport::WriteBytes(dir.path() / "f.txt", "main");
+    testsupport::WriteBytes(platform::ToUtf8(dir.u16("f.txt:") + c.name), bytes);
+    const std::u16string streamName = u":" + c.name + u":$DATA";
+
+    const auto listing = faults::ListAll(dir.u16("f.txt"), backupWalk);
+
+    EXPECT_EQ(listing.streams, (std::vector<Listed>{{u"::$DATA", 4}, {streamName, 20000}}));
+    EXPECT_EQ(listing.lastError, static_cast<DWORD>(ERROR_HANDLE_EOF));
+
+    const std::u16string proposal = dialogs::ProposedSaveName(u"f.txt" + streamName);
+    EXPECT_EQ(proposal, u"f.txt." + c.name);
+    const std::u16string source = dir.u16("f.txt") + streamName;
+    const std::u16string proposed = out.u16("") + proposal;
+    const CopyRun run = faults::RunCopy(source, proposed, 20000);
+    if (c.proposalFits) {
+        EXPECT_TRUE(run.report.isEmpty()) << run.report.toStdString();
+        EXPECT_EQ(run.buttonAtClose, "&Ok");
+        EXPECT_EQ(testsupport::ReadBytes(platform::ToUtf8(proposed)), bytes);
+        return;
+    }
+    // The proposal for a long name is longer than a file name may be: the
+    // report says so, and a shorter name takes the stream.
+    EXPECT_EQ(run.report, "Cannot create file \"" + QString::fromStdU16String(proposed) + "\". " +
+                              faults::SystemText(ERROR_FILENAME_EXCED_RANGE));
+    EXPECT_EQ(run.buttonAtClose, "&Cancel");
+    const CopyRun shorter = faults::RunCopy(source, out.u16("saved.bin"), 20000);
+    EXPECT_EQ(shorter.buttonAtClose, "&Ok");
+    EXPECT_EQ(testsupport::ReadBytes(out.path() / "saved.bin"), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HardStreamName,
+    ::testing::Combine(::testing::Values(NameCase{"leading 0x05", u"\x05SummaryInformation", true},
+                                         NameCase{"tab and 0x01 inside", u"a\tb\x01" u"c", true},
+                                         NameCase{"outside the BMP", Astral + u"x" + Astral, true},
+                                         NameCase{"255 units", std::u16string(255, u'n'), false},
+                                         NameCase{"255 units with surrogate pairs", Repeat(Astral, 127) + u"n", false}),
+                       ::testing::Bool()),
+    [](const auto& test) {
+        std::string name = std::get<0>(test.param).label;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name + (std::get<1>(test.param) ? "_backup_walk" : "_find_stream");
+    });
+
+TEST(HardStreamName, OneUnitBeyond255CannotBeMade)
+{
+    REQUIRE_NTFS();
+    testsupport::ScratchDir dir(testsupport::NtfsTestParent());
+    testsupport::WriteBytes(dir.path() / "f.txt", "main");
+    const std::u16string path = dir.u16("f.txt:") + std::u16string(256, u'n');
+    HANDLE handle = CreateFileW(platform::Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+    EXPECT_EQ(faults::ListAll(dir.u16("f.txt"), true).streams, (std::vector<Listed>{{u"::$DATA", 4}}));
+}
+
+// Drops on the main window of names that are not stream paths.
+class HardFileName : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        platform::testseam::Reset();
+        ads::BindStreamFunctions();
+    }
+    void TearDown() override { ads::ReleaseStreamFunctions(); }
+
+    // Drops `path` with the strategy of the parameter.
+    void Drop(app::TADSForm& form, const std::u16string& path)
+    {
+        form.UseAPICBox->setChecked(!GetParam());
+        ASSERT_TRUE(testsupport::DropFiles(form, {path}));
+    }
+};
+
+TEST_P(HardFileName, ColonInANameWithoutNamedStreamsIsThatFile)
+{
+    testsupport::ScratchDir plain(testsupport::PlainTestParent());
+    testsupport::WriteBytes(plain.path() / "notes:draft", "twelve bytes");
+    app::TADSForm form;
+
+    Drop(form, plain.u16("notes:draft"));
+
+    EXPECT_EQ(form.TrgLB->text().toStdU16String(), plain.u16("notes:draft"));
+    EXPECT_EQ(form.StreamNames(), (std::vector<std::u16string>{u"::$DATA"}));
+    EXPECT_EQ(form.StreamSizes(), (std::vector<std::int64_t>{12}));
+    EXPECT_EQ(form.StsBar->currentMessage(), "ok!");
+}
+
+TEST_P(HardFileName, NameThatIsNotUtf8IsListed)
+{
+    testsupport::ScratchDir plain(testsupport::PlainTestParent());
+    const fs::path file = plain.path() / "caf\xE9\xFF.txt";
+    testsupport::WriteBytes(file, "latin-1 name");
+    app::TADSForm form;
+
+    Drop(form, U16(file));
+
+    EXPECT_FALSE(form.TrgLB->text().isEmpty());
+    EXPECT_EQ(platform::ToUtf8(form.TrgLB->text().toStdU16String()), file.string()) << "the name comes back unchanged";
+    EXPECT_EQ(form.StreamNames(), (std::vector<std::u16string>{u"::$DATA"}));
+    EXPECT_EQ(form.StreamSizes(), (std::vector<std::int64_t>{12}));
+    EXPECT_EQ(form.StsBar->currentMessage(), "ok!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategies, HardFileName, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "backup_walk" : "find_stream"; });
+
+// Where a name that is not UTF-8 cannot be used, the report says so.
+TEST(HardFileName, NameThatIsNotUtf8WhereItCannotBeUsedIsAClearError)
+{
+    REQUIRE_NTFS();
+    faults::WarmUpWindows();
+    testsupport::ScratchDir dir(testsupport::NtfsTestParent());
+    testsupport::ScratchDir plain(testsupport::PlainTestParent());
+    testsupport::WriteBytes(dir.path() / "f.txt", "main");
+    testsupport::WriteBytes(dir.path() / "f.txt:s", "stream");
+    testsupport::WriteBytes(plain.path() / "caf\xE9.txt", "no streams here");
+    const std::size_t descriptors = faults::OpenDescriptors();
+    const QString invalidName = faults::SystemText(ERROR_INVALID_NAME);
+
+    // A stream of a file on a file system without named streams.
+    const std::u16string noStreams = U16(plain.path() / "caf\xE9.txt") + u":s:$DATA";
+    const CopyRun fromPlain = faults::RunCopy(noStreams, plain.u16("saved"), 6);
+    EXPECT_TRUE(fromPlain.report.startsWith("Cannot open file \""));
+    EXPECT_TRUE(fromPlain.report.endsWith("\". " + invalidName)) << fromPlain.report.toStdString();
+    EXPECT_EQ(fromPlain.buttonAtClose, "&Cancel");
+    EXPECT_FALSE(fs::exists(plain.path() / "saved"));
+
+    // A file name the NTFS volume cannot hold.
+    const std::u16string badDestination = U16(dir.path() / "caf\xE9.bin");
+    const CopyRun toNtfs = faults::RunCopy(dir.u16("f.txt:s:$DATA"), badDestination, 6);
+    EXPECT_TRUE(toNtfs.report.startsWith("Cannot create file \""));
+    EXPECT_TRUE(toNtfs.report.endsWith("\". " + invalidName)) << toNtfs.report.toStdString();
+    EXPECT_EQ(toNtfs.buttonAtClose, "&Cancel");
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "f.txt:s"), "stream");
+    EXPECT_EQ(faults::OpenDescriptors(), descriptors);
+}
+
+} // namespace
