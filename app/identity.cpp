@@ -14,7 +14,9 @@ void SetApplicationIdentity()
     RegisterResources();
     QApplication::setApplicationName(QString::fromLatin1(ApplicationName));
     QApplication::setApplicationVersion(QString::fromLatin1(ApplicationVersion));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png")));
+    // A title bar needs no more than 64 pixels; a larger image only slows
+    // the start, as it is decoded here.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora-64.png")));
 }
 
 } // namespace app

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release) and runs one suite on its own scratch NTFS
-# volume, which is unmounted again afterwards.
+# Builds the benchmarks (Release) and runs one suite; the suites that touch
+# files do so on their own scratch NTFS volume, unmounted again afterwards.
 #   scripts/bench.sh enumeration [Google Benchmark options]
+#   scripts/bench.sh testdata [Google Benchmark options]
+#   scripts/bench.sh startup
 set -eu
 cd "$(dirname "$0")/.."
 suite=${1:-}
 case "$suite" in
-enumeration) ;;
+enumeration | testdata) targets=("${suite}_bench") ;;
+startup) targets=(startup_velmora startup_minimal_qt) ;;
 *)
-  echo "usage: $0 enumeration [benchmark options]" >&2
+  echo "usage: $0 enumeration|testdata|startup [benchmark options]" >&2
   exit 2
   ;;
 esac
@@ -16,8 +19,35 @@ shift
 
 scripts/deps.sh
 build=${BENCH_BUILD_DIR:-build-bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_GUI=OFF -DVELMORA_TESTS=OFF >/dev/null
-cmake --build "$build" --target "${suite}_bench"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
+cmake --build "$build" --target "${targets[@]}"
+
+if [ "$suite" = startup ]; then
+  # From process start to the main window up, against a minimal Qt program
+  # showing a window of the same size; both drawn off screen.
+  export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+  csv="$build/startup.csv"
+  hyperfine -N --warmup 5 --runs 40 --export-csv "$csv" \
+    -n minimal-qt "$build/bench/startup_minimal_qt" -n velmora "$build/bench/startup_velmora"
+  awk -F, 'NR > 1 { median[$1] = $4; fastest[$1] = $7; cpu[$1] = $5 + $6 }
+    END {
+      f = fastest["velmora"] / fastest["minimal-qt"]; m = median["velmora"] / median["minimal-qt"]
+      c = cpu["velmora"] / cpu["minimal-qt"]
+      printf "\nRatio velmora / minimal Qt program: fastest %.3f  median %.3f  CPU time %.3f  (goal <= 1.20: %s)\n",
+        f, m, c, (f <= 1.2 ? "met" : "MISSED")
+    }' "$csv"
+  if command -v valgrind >/dev/null; then
+    # Instructions executed: the same count on every run, whatever else the
+    # machine is doing.
+    for program in startup_minimal_qt startup_velmora; do
+      valgrind --tool=callgrind --callgrind-out-file=/dev/null "$build/bench/$program" 2>&1 |
+        awk -v p="$program" '/Collected/ { print p, $NF }'
+    done | awk '{ n[$1] = $2 } END {
+      printf "Instructions velmora / minimal Qt program: %.3f (%d / %d)\n",
+        n["startup_velmora"] / n["startup_minimal_qt"], n["startup_velmora"], n["startup_minimal_qt"] }'
+  fi
+  exit 0
+fi
 
 volume="$(pwd)/$build/bench-ntfs"
 rm -f "$volume.unavailable"
