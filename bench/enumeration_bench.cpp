@@ -1,12 +1,11 @@
 // Benchmarks of the stream enumeration on a scratch NTFS volume, each goal
-// a ratio against a baseline measured in the same run:
+// a ratio against a baseline measured in pairs with it in the same run:
 // - the backup walk over a file whose main stream is 1 GiB against the same
 //   walk over an empty file (the walk passes over data, never reads it);
 // - a whole walk over 8,000 named streams, under either strategy, against
 //   the bare calls any lister must make: one getxattr of the volume's
 //   stream list and one stat per stream.
 #include <cstdio>
-#include <map>
 #include <vector>
 
 #include <sys/stat.h>
@@ -15,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/enumeration_files.h"
-#include "bench/enumeration_ratios.h"
+#include "bench/enumeration_pairs.h"
 #include "platform/win32.h"
 #include "streams/ADSUtils.h"
 
@@ -45,20 +44,6 @@ void CheckCount(benchmark::State& state, int count, int expected)
                              std::to_string(expected)).c_str());
 }
 
-void BM_BackupWalkOfEmptyFile(benchmark::State& state)
-{
-    const std::u16string path = platform::FromUtf8(files.emptyFile);
-    for (auto _ : state)
-        CheckCount(state, WalkStreams(path, true), 1);
-}
-
-void BM_BackupWalkOfOneGiBFile(benchmark::State& state)
-{
-    const std::u16string path = platform::FromUtf8(files.bigFile);
-    for (auto _ : state)
-        CheckCount(state, WalkStreams(path, true), 1);
-}
-
 // The baseline: what any lister of the streams must ask the volume.
 int BareCalls(const std::string& file, std::vector<char>& list, std::string& streamPath)
 {
@@ -80,42 +65,39 @@ int BareCalls(const std::string& file, std::vector<char>& list, std::string& str
     return count;
 }
 
-void BM_BareCallsOfManyStreams(benchmark::State& state)
+void BM_BackupWalkOfOneGiBFileAgainstEmptyFile(benchmark::State& state)
 {
+    const std::u16string big = platform::FromUtf8(files.bigFile);
+    const std::u16string empty = platform::FromUtf8(files.emptyFile);
+    enumbench::RunPairs(
+        state, __func__, [&] { CheckCount(state, WalkStreams(big, true), 1); },
+        [&] { CheckCount(state, WalkStreams(empty, true), 1); });
+}
+
+// A whole walk over the many streams against the bare calls.
+void WalkAgainstBareCalls(benchmark::State& state, const std::string& name, bool backupWalk)
+{
+    const std::u16string path = platform::FromUtf8(files.manyStreams);
     std::vector<char> list(1 << 20);
-    list.back() = '\0';
     std::string streamPath;
-    for (auto _ : state)
-        CheckCount(state, BareCalls(files.manyStreams, list, streamPath), enumbench::ManyStreamsCount + 1);
+    const int expected = enumbench::ManyStreamsCount + 1;
+    enumbench::RunPairs(
+        state, name, [&] { CheckCount(state, WalkStreams(path, backupWalk), expected); },
+        [&] { CheckCount(state, BareCalls(files.manyStreams, list, streamPath), expected); });
 }
 
-void BM_FindStreamWalkOfManyStreams(benchmark::State& state)
-{
-    const std::u16string path = platform::FromUtf8(files.manyStreams);
-    for (auto _ : state)
-        CheckCount(state, WalkStreams(path, false), enumbench::ManyStreamsCount + 1);
-}
+void BM_FindStreamWalkAgainstBareCalls(benchmark::State& state) { WalkAgainstBareCalls(state, __func__, false); }
 
-void BM_BackupWalkOfManyStreams(benchmark::State& state)
-{
-    const std::u16string path = platform::FromUtf8(files.manyStreams);
-    for (auto _ : state)
-        CheckCount(state, WalkStreams(path, true), enumbench::ManyStreamsCount + 1);
-}
+void BM_BackupWalkAgainstBareCalls(benchmark::State& state) { WalkAgainstBareCalls(state, __func__, true); }
 
-// Repetitions are interleaved at random (see scripts/bench.sh), so the
-// baseline and the measured walk meet the same disturbances.
-BENCHMARK(BM_BackupWalkOfEmptyFile)->Unit(benchmark::kMicrosecond)->Repetitions(15);
-BENCHMARK(BM_BackupWalkOfOneGiBFile)->Unit(benchmark::kMicrosecond)->Repetitions(15);
-BENCHMARK(BM_BareCallsOfManyStreams)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
-BENCHMARK(BM_FindStreamWalkOfManyStreams)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
-BENCHMARK(BM_BackupWalkOfManyStreams)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
+BENCHMARK(BM_BackupWalkOfOneGiBFileAgainstEmptyFile)->UseManualTime()->MinTime(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindStreamWalkAgainstBareCalls)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackupWalkAgainstBareCalls)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
-const std::vector<enumbench::RatioGoal> goals = {
-    {"backup walk, 1 GiB main stream / empty file", "BM_BackupWalkOfOneGiBFile", "BM_BackupWalkOfEmptyFile", 1.05},
-    {"find-stream walk, 8,000 streams / bare calls", "BM_FindStreamWalkOfManyStreams", "BM_BareCallsOfManyStreams",
-     1.10},
-    {"backup walk, 8,000 streams / bare calls", "BM_BackupWalkOfManyStreams", "BM_BareCallsOfManyStreams", 1.10},
+const std::vector<enumbench::PairGoal> goals = {
+    {"backup walk, 1 GiB main stream / empty file", "BM_BackupWalkOfOneGiBFileAgainstEmptyFile", 1.05},
+    {"find-stream walk, 8,000 streams / bare calls", "BM_FindStreamWalkAgainstBareCalls", 1.10},
+    {"backup walk, 8,000 streams / bare calls", "BM_BackupWalkAgainstBareCalls", 1.10},
 };
 
 } // namespace
@@ -132,10 +114,9 @@ int main(int argc, char** argv)
         return 1;
     }
     ads::BindStreamFunctions();
-    enumbench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     ads::ReleaseStreamFunctions();
     benchmark::Shutdown();
-    reporter.PrintRatios(goals);
+    enumbench::PrintRatios(goals);
     return 0;
 }
