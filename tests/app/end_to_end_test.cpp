@@ -15,6 +15,7 @@
 #include "streams/ADSUtils.h"
 #include "tests/support/drop.h"
 #include "tests/support/modal.h"
+#include "tests/support/test_data_bytes.h"
 #include "tests/support/test_volume.h"
 
 namespace {
@@ -23,38 +24,8 @@ namespace fs = std::filesystem;
 using testsupport::ReadBytes;
 using Texts = std::vector<std::u16string>;
 
-// The process's current directory is `dir` while the object lives.
-class InDirectory {
-public:
-    explicit InDirectory(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
-    ~InDirectory() { fs::current_path(previous_); }
-    InDirectory(const InDirectory&) = delete;
-    InDirectory& operator=(const InDirectory&) = delete;
-
-private:
-    fs::path previous_;
-};
-
-// The test data's bytes, written out here independently of the program.
-std::string Le(const std::string& ascii)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char c : ascii)
-        bytes += std::string{c, '\0'};
-    return bytes;
-}
-
-std::string BinaryBytes()
-{
-    std::string bytes(1000000, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i / 1000 + 1) % 256);
-    return bytes;
-}
-
-const std::string HaikuBytes("\xFF\xFE\xE4\x53\x60\x6C\x84\x30\xD9\x86\xDB\x98\xBC\x8F"
-                             "\x80\x30\x34\x6C\x6E\x30\xF3\x97",
-                             22);
+using testsupport::BomLe;
+using testsupport::InDirectory;
 
 Texts Rows(const app::TADSForm& form)
 {
@@ -87,11 +58,11 @@ TEST_F(MakeButtonTest, WritesTheTestDataIntoTheCurrentDirectoryAndAgainTheSame)
     InDirectory here(dir.path());
     for (int press = 0; press < 2; ++press) {
         form_.MakeBtn->click();
-        EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt"), Le("ABCDEFG"));
-        EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt:ZZZ"), Le(std::string(17, 'Z')));
-        EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt:binary"), BinaryBytes());
-        EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt:雲海石灯"), HaikuBytes);
-        EXPECT_EQ(ReadBytes(dir.path() / "velmora:ADS on Folder"), Le("ADS on Folder Data"));
+        EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt"), BomLe("ABCDEFG"));
+        EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt:ZZZ"), BomLe(std::string(17, 'Z')));
+        EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt:binary"), testsupport::BinaryStreamBytes());
+        EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt:雲海石灯"), testsupport::HaikuStreamBytes());
+        EXPECT_EQ(ReadBytes(dir.path() / "velmora:ADS on Folder"), BomLe("ADS on Folder Data"));
     }
     EXPECT_EQ(fs::current_path(), dir.path());
 }
@@ -106,7 +77,7 @@ TEST_F(MakeButtonTest, WithoutNamedStreamsReportsTheFirstStreamThatCannotBeCreat
     form_.MakeBtn->click();
     EXPECT_EQ(shown.toStdString(), "Cannot create file \"" + (dir.path() / "velmora.txt:ZZZ").string() +
                                        "\". The filename, directory name, or volume label syntax is incorrect");
-    EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt"), Le("ABCDEFG"));
+    EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt"), BomLe("ABCDEFG"));
     EXPECT_FALSE(fs::exists(dir.path() / "velmora"));
     EXPECT_TRUE(form_.isVisible());
 }
