@@ -4,6 +4,8 @@
 
 #include "app/item_height.h"
 #include "app/testdata.h"
+#include "dialogs/savef.h"
+#include "dialogs/saveprogf.h"
 #include "platform/forms/syserror.h"
 #include "platform/shell.h"
 #include "shared/dropped_files.h"
@@ -33,6 +35,21 @@ public:
 private:
     ads::TFindStreamData& enumeration_;
 };
+
+// The part of `path` after its last path delimiter or drive colon; empty
+// for a drive root.
+std::u16string FileNamePart(const std::u16string& path)
+{
+    const auto cut = path.find_last_of(platform::FileNameDelims);
+    return cut == std::u16string::npos ? path : path.substr(cut + 1);
+}
+
+// The selected row, or -1 when none is selected.
+int SelectedRow(const QListWidget& list)
+{
+    const QList<QListWidgetItem*> selected = list.selectedItems();
+    return selected.isEmpty() ? -1 : list.row(selected.front());
+}
 
 } // namespace
 
@@ -114,7 +131,24 @@ void TADSForm::ShowEnumerationEnd(DWORD lastError)
     StsBar->showMessage(QStringLiteral("err(%1):").arg(lastError) + Text(forms::SysErrorMessage(lastError)));
 }
 
-void TADSForm::ADSLBoxDblClick(QObject*) {}
+// Saves the selected alternate stream to a file the user chooses, copying
+// as many bytes as the listing showed. The main stream is not saved.
+void TADSForm::ADSLBoxDblClick(QObject*)
+{
+    if (ADSLBox->count() == 0)
+        return;
+    const int row = SelectedRow(*ADSLBox);
+    if (row < 0 || static_cast<std::size_t>(row) >= FStreamNames->size())
+        return;
+    const std::u16string& name = (*FStreamNames)[static_cast<std::size_t>(row)];
+    if (name.empty() || name == u"::$DATA")
+        return;
+    const std::u16string target = TrgLB->text().toStdU16String();
+    std::u16string destination;
+    if (!dialogs::ShowSaveForm(this, FileNamePart(target) + name, destination))
+        return;
+    dialogs::ShowSaveProgForm(this, target + name, destination, FStreamSizes[static_cast<std::size_t>(row)]);
+}
 
 // Writes the test file and folder into the current directory; a stream
 // that cannot be created gets the default report.

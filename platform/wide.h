@@ -8,6 +8,9 @@ namespace platform {
 
 // The path delimiter of the host: '\' on Windows, '/' elsewhere.
 extern const char16_t PathDelim;
+// The characters after which a path's file-name part begins: the path
+// delimiter and, on Windows, the drive colon.
+extern const std::u16string_view FileNameDelims;
 
 inline const WCHAR* Wide(const std::u16string& s)
 {

@@ -2,4 +2,5 @@
 
 namespace platform {
 const char16_t PathDelim = u'\\';
+const std::u16string_view FileNameDelims = u"\\:";
 }

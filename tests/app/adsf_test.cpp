@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +16,11 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include "app/adsf.h"
+#include "dialogs/savef.h"
+#include "dialogs/saveprogf.h"
 #include "platform/forms/exceptions.h"
 #include "platform/forms/native.h"
 #include "platform/shell.h"
@@ -441,5 +447,147 @@ INSTANTIATE_TEST_SUITE_P(Drops, EmptyDropTest, ::testing::Values(Texts{}, Texts{
                          [](const auto& testInfo) {
                              return std::to_string(testInfo.param.size()) + "_items";
                          });
+
+// ---- Saving a listed stream -------------------------------------------
+
+// A file on the volume with a main stream and two named streams, dropped
+// on a shown window.
+class SaveStreamTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        REQUIRE_NTFS();
+        file_ = dir_.path() / "velmora.txt";
+        fs::create_directory(out_);
+        testsupport::WriteBytes(file_, "main");
+        testsupport::WriteBytes(file_.string() + ":binary", binary_);
+        testsupport::WriteBytes(file_.string() + ":ZZZ", std::string(36, 'Z'));
+        form_.show();
+        ASSERT_TRUE(testsupport::DropFiles(form_, {dir_.u16("velmora.txt")}));
+    }
+
+    int RowOf(const std::u16string& name) const
+    {
+        const Texts& names = form_.StreamNames();
+        return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+    }
+
+    // Selects the row and double-clicks it, as the user does.
+    void DoubleClickRow(int row)
+    {
+        const QPoint at = form_.ADSLBox->visualItemRect(form_.ADSLBox->item(row)).center();
+        QTest::mouseClick(form_.ADSLBox->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(form_.ADSLBox->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // Runs `act`; true when a modal window opened meanwhile (it is closed).
+    static bool OpensAWindow(const std::function<void()>& act)
+    {
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = true;
+                modal->close();
+            }
+        });
+        act();
+        forms::TApplication::ProcessMessages();
+        return opened;
+    }
+
+    static dialogs::TSaveForm* SaveForm(QWidget* modal) { return dynamic_cast<dialogs::TSaveForm*>(modal); }
+    static dialogs::TSaveProgForm* ProgressForm(QWidget* modal)
+    {
+        return dynamic_cast<dialogs::TSaveProgForm*>(modal);
+    }
+
+    const std::string binary_ = BlockBytes(1000000);
+    ScratchDir dir_{testsupport::NtfsTestParent()};
+    fs::path file_;
+    const fs::path out_ = dir_.path() / "out";
+    app::TADSForm form_;
+
+private:
+    static std::string BlockBytes(std::size_t size)
+    {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i / 1000 + 1) % 256);
+        return bytes;
+    }
+};
+
+TEST_F(SaveStreamTest, SavesTheListedBytesOfTheStreamToTheChosenFile)
+{
+    // The stream grows after it was listed; the listed size bounds the copy.
+    {
+        std::ofstream grow(file_.string() + ":binary", std::ios::binary | std::ios::app);
+        grow << std::string(500, 'x');
+    }
+    QString shownName, proposed;
+    int finalBar = -1;
+    testsupport::WhenModalIs(SaveForm, [&](QWidget* modal) {
+        auto* save = SaveForm(modal);
+        shownName = save->ADSNameLB->text();
+        proposed = save->NameEd->text();
+        save->FolderEd->setText(QString::fromStdString(out_.string()));
+        save->SaveBtn->click();
+    });
+    testsupport::WhenModalIs(
+        [](QWidget* modal) { return ProgressForm(modal) && ProgressForm(modal)->CancelBtn->text() == "&Ok"; },
+        [&](QWidget* modal) {
+            finalBar = ProgressForm(modal)->ProgBar->value();
+            ProgressForm(modal)->CancelBtn->click();
+        });
+
+    DoubleClickRow(RowOf(u":binary:$DATA"));
+
+    EXPECT_EQ(shownName, "velmora.txt:binary:$DATA");
+    EXPECT_EQ(proposed, "velmora.txt.binary");
+    EXPECT_EQ(finalBar, 100);
+    const std::string saved = testsupport::ReadBytes(out_ / "velmora.txt.binary");
+    EXPECT_EQ(saved.size(), binary_.size());
+    EXPECT_TRUE(saved == binary_);
+}
+
+TEST_F(SaveStreamTest, CancellingTheSaveDialogCopiesNothing)
+{
+    testsupport::WhenModalIs(SaveForm, [&](QWidget* modal) {
+        auto* save = SaveForm(modal);
+        save->FolderEd->setText(QString::fromStdString(out_.string()));
+        save->CancelBtn->click();
+    });
+    bool progressShown = false;
+    QTimer progressWatch;
+    QObject::connect(&progressWatch, &QTimer::timeout, [&] {
+        if (QWidget* progress = ProgressForm(QApplication::activeModalWidget())) {
+            progressShown = true;
+            progress->close();
+        }
+    });
+    progressWatch.start(5);
+
+    DoubleClickRow(RowOf(u":ZZZ:$DATA"));
+
+    EXPECT_FALSE(progressShown);
+    EXPECT_TRUE(fs::is_empty(out_));
+}
+
+TEST_F(SaveStreamTest, TheMainStreamIsNotSaved)
+{
+    EXPECT_FALSE(OpensAWindow([&] { DoubleClickRow(RowOf(u"::$DATA")); }));
+    EXPECT_TRUE(fs::is_empty(out_));
+}
+
+TEST_F(SaveStreamTest, ADoubleClickInAnEmptyListDoesNothing)
+{
+    fs::create_directory(dir_.path() / "plain");
+    ASSERT_TRUE(testsupport::DropFiles(form_, {dir_.u16("plain")}));
+    ASSERT_EQ(form_.ADSLBox->count(), 0);
+    EXPECT_FALSE(OpensAWindow([&] {
+        QTest::mouseDClick(form_.ADSLBox->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    }));
+}
 
 } // namespace

@@ -6,15 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
 #include "dialogs/saveprogf.h"
 #include "platform/forms/filestream.h"
-#include "tests/support/modal.h"
 #include "tests/dialogs/export_fixtures.h"
+#include "tests/support/modal.h"
 #include "tests/support/test_volume.h"
 
 namespace fs = std::filesystem;
@@ -29,24 +28,6 @@ using testsupport::WriteBytes;
 namespace {
 
 std::u16string U16(const fs::path& path) { return platform::FromUtf8(path.string()); }
-
-// Runs `action` from the event loop once `condition` holds; gives up after
-// ten seconds.
-void WhenTrue(std::function<bool()> condition, std::function<void()> action)
-{
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=] {
-        if (condition()) {
-            action();
-            return;
-        }
-        if (clock->elapsed() < 10000)
-            QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 // A form on a stream of the volume: "carrier.txt:data" holding `bytes`,
 // saved as "saved.bin" beside it.
@@ -79,11 +60,11 @@ protected:
     // Presses the button once the copy has ended, keeping what was shown.
     void AcknowledgeWhenFinished(TSaveProgForm& form)
     {
-        WhenTrue([&] { return Finished(form); },
-                 [&] {
-                     barAtEnd = form.ProgBar->value();
-                     QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
-                 });
+        testsupport::WhenModalIs([&](QWidget*) { return Finished(form); },
+                                 [&](QWidget*) {
+                                     barAtEnd = form.ProgBar->value();
+                                     QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+                                 });
     }
 
     std::unique_ptr<ScratchDir> dir;
@@ -176,11 +157,11 @@ protected:
     int RunExpectingReport(TSaveProgForm& form, std::int64_t size)
     {
         testsupport::WhenMessageBox(&report);
-        WhenTrue([&] { return !report.isEmpty(); },
-                 [&] {
-                     finishedAfterReport = Finished(form);
-                     QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
-                 });
+        testsupport::WhenModalIs([&](QWidget* modal) { return modal == &form && !report.isEmpty(); },
+                                 [&](QWidget*) {
+                                     finishedAfterReport = Finished(form);
+                                     QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+                                 });
         return Run(form, size);
     }
 
@@ -209,7 +190,8 @@ TEST_F(SaveProgFormFailureTest, CloseBoxClosesTheDialogAfterAFailure)
     target = dir->path() / "no such folder" / "saved.bin";
     TSaveProgForm form(nullptr);
     testsupport::WhenMessageBox(&report);
-    WhenTrue([&] { return !report.isEmpty(); }, [&] { form.close(); });
+    testsupport::WhenModalIs([&](QWidget* modal) { return modal == &form && !report.isEmpty(); },
+                             [&](QWidget*) { form.close(); });
 
     EXPECT_EQ(Run(form, 5000), forms::mrCancel);
 }

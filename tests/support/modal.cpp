@@ -41,6 +41,11 @@ void WhenModal(std::function<void(QWidget*)> action, QWidget* except, int timeou
     Watch(std::move(action), [except](QWidget* modal) { return modal != except; }, timeoutMs);
 }
 
+void WhenModalIs(std::function<bool(QWidget*)> wanted, std::function<void(QWidget*)> action, int timeoutMs)
+{
+    Watch(std::move(action), std::move(wanted), timeoutMs);
+}
+
 void WhenMessageBox(QString* text, int timeoutMs)
 {
     Watch(

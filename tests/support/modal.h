@@ -12,6 +12,11 @@ namespace testsupport {
 // `except` appears; gives up after `timeoutMs`.
 void WhenModal(std::function<void(QWidget*)> action, QWidget* except = nullptr, int timeoutMs = 10000);
 
+// Calls `action` with the active modal widget as soon as one that `wanted`
+// accepts is up; gives up after `timeoutMs`.
+void WhenModalIs(std::function<bool(QWidget*)> wanted, std::function<void(QWidget*)> action,
+                 int timeoutMs = 10000);
+
 // Closes the next message box that appears, keeping its text in `text`.
 void WhenMessageBox(QString* text, int timeoutMs = 10000);
 
