@@ -1,16 +1,23 @@
 // The whole road on the NTFS volume: the button writes the test data, a
 // drop lists it, and every alternate stream is saved through the dialogs.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QTest>
 #include <QPushButton>
 #include <QStatusBar>
 
 #include "app/adsf.h"
+#include "dialogs/savef.h"
+#include "dialogs/saveprogf.h"
 #include "platform/testseam.h"
 #include "streams/ADSUtils.h"
 #include "tests/support/drop.h"
@@ -99,5 +106,95 @@ TEST_F(MakeButtonTest, TheWrittenDataListsAsExpectedUnderBothStrategies)
         EXPECT_EQ(form_.StsBar->currentMessage(), "ok!");
     }
 }
+
+// ---- The whole road: button, drop, and every alternate stream saved ------
+
+class EndToEndTest : public MakeButtonTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        MakeButtonTest::SetUp();
+        REQUIRE_NTFS();
+        fs::create_directory(out_);
+        form_.show();
+        form_.UseAPICBox->setChecked(GetParam());
+    }
+
+    // Double-clicks the row of `stream`, saves it into out_ under the name
+    // the dialog proposes, acknowledges the finished copy; returns the
+    // proposed name.
+    std::string SaveRow(const std::u16string& stream)
+    {
+        const auto& names = form_.StreamNames();
+        const int row = static_cast<int>(std::find(names.begin(), names.end(), stream) - names.begin());
+        EXPECT_LT(row, form_.ADSLBox->count());
+        QString proposed;
+        bool finished = false;
+        testsupport::WhenModalIs(
+            [](QWidget* modal) { return dynamic_cast<dialogs::TSaveForm*>(modal) != nullptr; },
+            [&](QWidget* modal) {
+                auto* save = dynamic_cast<dialogs::TSaveForm*>(modal);
+                proposed = save->NameEd->text();
+                save->FolderEd->setText(QString::fromStdString(out_.string()));
+                save->SaveBtn->click();
+            });
+        testsupport::WhenModalIs(
+            [](QWidget* modal) {
+                auto* progress = dynamic_cast<dialogs::TSaveProgForm*>(modal);
+                return progress && progress->CancelBtn->text() == "&Ok";
+            },
+            [&](QWidget* modal) {
+                auto* progress = dynamic_cast<dialogs::TSaveProgForm*>(modal);
+                finished = progress->ProgBar->value() == 100;
+                progress->CancelBtn->click();
+            });
+        const QPoint at = form_.ADSLBox->visualItemRect(form_.ADSLBox->item(row)).center();
+        QTest::mouseClick(form_.ADSLBox->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(form_.ADSLBox->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(finished) << "the copy of " << proposed.toStdString() << " did not finish at 100";
+        return proposed.toStdString();
+    }
+
+    testsupport::ScratchDir dir_{testsupport::NtfsTestParent()};
+    const fs::path out_ = dir_.path() / "saved";
+};
+
+TEST_P(EndToEndTest, EveryStreamOfTheTestDataIsSavedByteForByte)
+{
+    InDirectory here(dir_.path());
+    form_.MakeBtn->click();
+    const fs::path file = dir_.path() / "velmora.txt";
+
+    ASSERT_TRUE(testsupport::DropFiles(form_, {dir_.u16("velmora.txt")}));
+    ASSERT_EQ(Rows(form_), (Texts{u"name=<::$DATA>, size=16", u"name=<:binary:$DATA>, size=1000000",
+                                  u"name=<:ZZZ:$DATA>, size=36", u"name=<:雲海石灯:$DATA>, size=22"}));
+    struct Saved {
+        std::u16string stream;
+        std::string proposal;
+        std::string ntfsName;
+        std::string expected;
+    };
+    const Saved saves[] = {
+        {u":ZZZ:$DATA", "velmora.txt.ZZZ", "velmora.txt:ZZZ", BomLe(std::string(17, 'Z'))},
+        {u":binary:$DATA", "velmora.txt.binary", "velmora.txt:binary", testsupport::BinaryStreamBytes()},
+        {u":雲海石灯:$DATA", "velmora.txt.雲海石灯", "velmora.txt:雲海石灯", testsupport::HaikuStreamBytes()},
+    };
+    for (const Saved& save : saves) {
+        EXPECT_EQ(SaveRow(save.stream), save.proposal);
+        const std::string written = ReadBytes(out_ / save.proposal);
+        EXPECT_TRUE(written == save.expected) << save.proposal << ": the saved bytes differ from the expected ones";
+        EXPECT_TRUE(written == ReadBytes(dir_.path() / save.ntfsName))
+            << save.proposal << ": the saved bytes differ from what the volume holds";
+    }
+
+    ASSERT_TRUE(testsupport::DropFiles(form_, {dir_.u16("velmora")}));
+    ASSERT_EQ(Rows(form_), (Texts{u"name=<:ADS on Folder:$DATA>, size=38"}));
+    EXPECT_EQ(SaveRow(u":ADS on Folder:$DATA"), "velmora.ADS on Folder");
+    EXPECT_EQ(ReadBytes(out_ / "velmora.ADS on Folder"), BomLe("ADS on Folder Data"));
+    EXPECT_EQ(ReadBytes(out_ / "velmora.ADS on Folder"), ReadBytes(dir_.path() / "velmora:ADS on Folder"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategies, EndToEndTest, ::testing::Values(true, false),
+                         [](const auto& testCase) { return testCase.param ? "FindStreamApi" : "BackupWalk"; });
 
 } // namespace
