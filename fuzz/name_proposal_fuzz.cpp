@@ -54,7 +54,8 @@ void CheckStreamName(const std::u16string& file, const std::u16string& stream)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::u16string units(size / 2, u'\0');
-    std::memcpy(units.data(), data, units.size() * 2);
+    if (!units.empty())
+        std::memcpy(units.data(), data, units.size() * 2);
     CheckAnyName(units);
     if (const auto nul = units.find(u'\0'); nul != std::u16string::npos)
         CheckStreamName(units.substr(0, nul), units.substr(nul + 1));

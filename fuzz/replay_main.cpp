@@ -21,7 +21,9 @@ int RunFile(const std::filesystem::path& file)
         return 1;
     }
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    // As libFuzzer does, an empty input still comes with a valid pointer.
+    static const std::uint8_t none = 0;
+    LLVMFuzzerTestOneInput(bytes.empty() ? &none : reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     return 0;
 }
 

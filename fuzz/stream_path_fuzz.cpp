@@ -65,7 +65,8 @@ void CheckParse(std::u16string_view path)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::u16string units(size / 2, u'\0');
-    std::memcpy(units.data(), data, units.size() * 2);
+    if (!units.empty())
+        std::memcpy(units.data(), data, units.size() * 2);
     CheckParse(units);
 
     // Host names are bytes; the conversion must take any of them.
