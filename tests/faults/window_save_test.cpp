@@ -1,0 +1,167 @@
+// The whole road through the main window: a drop lists the stream, a
+// double-click opens the save dialog, Save starts the copy. A fault on the
+// way ends in the report with the system's text and a dialog that never
+// shows "&Ok"; the window goes on and keeps no descriptor.
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/adsf.h"
+#include "dialogs/savef.h"
+#include "dialogs/saveprogf.h"
+#include "platform/testseam.h"
+#include "streams/ADSUtils.h"
+#include "tests/faults/copy_run.h"
+#include "tests/faults/fault_support.h"
+#include "tests/faults/process_usage.h"
+#include "tests/faults/scratch_mount.h"
+#include "tests/support/drop.h"
+#include "tests/support/test_volume.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the user saw on the way, answering each window as it comes: the
+// save dialog gets the folder and Save, a report is read and closed, the
+// progress dialog is acknowledged or, after a report, closed.
+struct UserRun {
+    QString report;
+    QString buttonAtClose;
+    bool timedOut = false;
+};
+
+class User {
+public:
+    User(QString folder, UserRun& run) : folder_(std::move(folder)), run_(run) { clock_.start(); }
+
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* save = dynamic_cast<dialogs::TSaveForm*>(modal)) {
+            save->FolderEd->setText(folder_);
+            save->SaveBtn->click();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            run_.report = box->text();
+            box->accept();
+        } else if (auto* progress = dynamic_cast<dialogs::TSaveProgForm*>(modal)) {
+            if (progress->CancelBtn->text() == QStringLiteral("&Ok")) {
+                run_.buttonAtClose = progress->CancelBtn->text();
+                progress->CancelBtn->click();
+                return;
+            }
+            if (!run_.report.isEmpty()) {
+                run_.buttonAtClose = progress->CancelBtn->text();
+                progress->close();
+                return;
+            }
+        }
+        if (clock_.elapsed() > 60000) {
+            run_.timedOut = true;
+            if (modal)
+                modal->close();
+            return;
+        }
+        QTimer::singleShot(5, [this] { Poll(); });
+    }
+
+private:
+    QString folder_;
+    UserRun& run_;
+    QElapsedTimer clock_;
+};
+
+enum class Fault { None, SourceShrunk, DestinationFull };
+
+void PrintTo(Fault f, std::ostream* out)
+{
+    const char* names[] = {"no fault", "source shrunk", "destination full"};
+    *out << names[static_cast<int>(f)];
+}
+
+class SaveThroughTheWindow : public ::testing::TestWithParam<Fault> {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_NTFS();
+        faults::WarmUpWindows();
+        platform::testseam::Reset();
+        ads::BindStreamFunctions();
+    }
+    void TearDown() override { ads::ReleaseStreamFunctions(); }
+};
+
+TEST_P(SaveThroughTheWindow, EndsInTheCopyOrAClearReport)
+{
+    const Fault fault = GetParam();
+    testsupport::ScratchDir dir(testsupport::NtfsTestParent());
+    testsupport::ScratchDir plain(testsupport::PlainTestParent());
+    const std::string bytes = faults::Pattern(100000);
+    testsupport::WriteBytes(dir.path() / "f.txt", "main");
+    testsupport::WriteBytes(dir.path() / "f.txt:s", bytes);
+    std::unique_ptr<faults::ScratchMount> small;
+    fs::path folder = plain.path();
+    if (fault == Fault::DestinationFull) {
+        small = std::make_unique<faults::ScratchMount>(faults::ScratchMount::Kind::Tmpfs,
+                                                       testsupport::PlainTestParent(), 32);
+        REQUIRE_MOUNT(*small);
+        folder = small->root();
+    }
+    const fs::path saved = folder / "f.txt.s";
+
+    app::TADSForm form;
+    form.show();
+    ASSERT_TRUE(testsupport::DropFiles(form, {dir.u16("f.txt")}));
+    ASSERT_EQ(form.StreamNames(), (std::vector<std::u16string>{u"::$DATA", u":s:$DATA"}));
+    if (fault == Fault::SourceShrunk)
+        fs::resize_file(dir.path() / "f.txt:s", 5000);
+    const std::size_t descriptors = faults::OpenDescriptors();
+
+    UserRun run;
+    User user(QString::fromStdString(folder.string()), run);
+    QTimer::singleShot(0, [&user] { user.Poll(); });
+    const QPoint at = form.ADSLBox->visualItemRect(form.ADSLBox->item(1)).center();
+    QTest::mouseClick(form.ADSLBox->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(form.ADSLBox->viewport(), Qt::LeftButton, {}, at);
+
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(faults::OpenDescriptors(), descriptors);
+    const QString savedPath = QString::fromStdString(saved.string());
+    switch (fault) {
+    case Fault::None:
+        EXPECT_TRUE(run.report.isEmpty()) << run.report.toStdString();
+        EXPECT_EQ(run.buttonAtClose, "&Ok");
+        EXPECT_EQ(testsupport::ReadBytes(saved), bytes);
+        break;
+    case Fault::SourceShrunk:
+        EXPECT_EQ(run.report, "Cannot read file \"" + QString::fromStdString((dir.path() / "f.txt:s:$DATA").string()) +
+                                  "\". " + faults::SystemText(ERROR_HANDLE_EOF) +
+                                  ": 5000 of 100000 bytes were copied.");
+        EXPECT_EQ(run.buttonAtClose, "&Cancel");
+        EXPECT_EQ(testsupport::ReadBytes(saved), bytes.substr(0, 5000));
+        break;
+    case Fault::DestinationFull:
+        EXPECT_EQ(run.report, "Cannot write file \"" + savedPath + "\". " + faults::SystemText(ERROR_DISK_FULL));
+        EXPECT_EQ(run.buttonAtClose, "&Cancel");
+        EXPECT_EQ(testsupport::ReadBytes(dir.path() / "f.txt:s"), bytes) << "the source is intact";
+        break;
+    }
+    // The window goes on: the next drop lists again.
+    ASSERT_TRUE(testsupport::DropFiles(form, {dir.u16("f.txt")}));
+    EXPECT_EQ(form.StreamNames().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveThroughTheWindow,
+                         ::testing::Values(Fault::None, Fault::SourceShrunk, Fault::DestinationFull));
+
+} // namespace
