@@ -3,11 +3,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
-
-#include <unistd.h>
 
 #include "platform/win32.h"
+#include "tests/support/volume_host.h"
 
 namespace fs = std::filesystem;
 
@@ -15,27 +13,13 @@ namespace testsupport {
 
 namespace {
 
-bool IsMountPoint(const fs::path& dir)
-{
-    std::ifstream mounts("/proc/self/mountinfo");
-    std::string line;
-    const std::string want = fs::weakly_canonical(dir).string();
-    while (std::getline(mounts, line)) {
-        std::istringstream fields(line);
-        std::string id, parent, devno, root, point;
-        fields >> id >> parent >> devno >> root >> point;
-        if (point == want)
-            return true;
-    }
-    return false;
-}
-
-std::string ReadReason(const fs::path& dir)
+// The mount script leaves the reason of a failed mount beside the folder.
+std::string ReadReason(const fs::path& dir, const std::string& fallback)
 {
     std::ifstream in(dir.string() + ".unavailable");
     std::string reason;
     std::getline(in, reason);
-    return reason.empty() ? "the volume is not mounted at " + dir.string() : reason;
+    return reason.empty() ? fallback : reason;
 }
 
 std::string UniqueName()
@@ -46,7 +30,7 @@ std::string UniqueName()
     for (char& c : name)
         if (c == '/')
             c = '_';
-    return name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    return name + "-" + std::to_string(host::ProcessId()) + "-" + std::to_string(counter++);
 }
 
 } // namespace
@@ -59,12 +43,14 @@ fs::path NtfsRoot(std::string* reason)
             *reason = "VELMORA_NTFS_DIR is not set (run the tests through ctest)";
         return {};
     }
-    if (!IsMountPoint(dir)) {
+    const fs::path root = fs::path(dir).make_preferred();
+    std::string why;
+    if (!host::IsStreamsVolume(root, why)) {
         if (reason)
-            *reason = ReadReason(dir);
+            *reason = ReadReason(root, why);
         return {};
     }
-    return dir;
+    return root;
 }
 
 fs::path NtfsTestParent() { return NtfsRoot(); }
@@ -82,11 +68,11 @@ ScratchDir::~ScratchDir()
     fs::remove_all(path_, ignored);
 }
 
-std::u16string ScratchDir::u16() const { return platform::FromUtf8(path_.string()); }
+std::u16string ScratchDir::u16() const { return path_.u16string(); }
 
 std::u16string ScratchDir::u16(const std::string& name) const
 {
-    return platform::FromUtf8((path_ / name).string());
+    return u16() + platform::PathDelim + platform::FromUtf8(name);
 }
 
 void WriteBytes(const fs::path& path, const std::string& bytes)
