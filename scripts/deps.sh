@@ -12,6 +12,11 @@ packages=(
   xvfb xauth x11-apps imagemagick hyperfine time
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
+# The Windows build: MinGW-w64 cross-compiler, GoogleTest's sources, Wine.
+if [ "${1:-}" = "--windows" ]; then
+  shift
+  packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
+fi
 if [ "${1:-}" = "--extra" ]; then
   shift
   packages+=("$@")

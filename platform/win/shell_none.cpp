@@ -1,1 +1,0 @@
-// The system provides the shell on Windows; nothing to build here.

@@ -1,0 +1,56 @@
+// platform/wide.h comes with the API header it builds on.
+#include "platform/win32.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Utf8Case {
+    const char* name;
+    std::string utf8;
+    std::u16string utf16;
+};
+
+void PrintTo(const Utf8Case& c, std::ostream* out) { *out << c.name; }
+
+class Utf8Test : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Test, ConvertsBothWays)
+{
+    EXPECT_EQ(platform::FromUtf8(GetParam().utf8), GetParam().utf16);
+    EXPECT_EQ(platform::ToUtf8(GetParam().utf16), GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Utf8Test,
+    testing::Values(Utf8Case{"empty", "", u""}, Utf8Case{"ascii", "velmora.txt:ZZZ", u"velmora.txt:ZZZ"},
+                    Utf8Case{"two bytes", "caf\xc3\xa9", u"caf\u00e9"},
+                    Utf8Case{"cjk", "\xe9\x9b\xb2\xe6\xb5\xb7\xe7\x9f\xb3\xe7\x81\xaf", u"\u96f2\u6d77\u77f3\u706f"},
+                    Utf8Case{"surrogate pair", "\xf0\x9f\x98\x80", u"\U0001F600"},
+                    // Bytes that are not UTF-8 travel as U+DC80..U+DCFF.
+                    Utf8Case{"stray byte", "a\xff" "b", u"a\xdcff" "b"},
+                    Utf8Case{"cut sequence", "\xe9\x9b", u"\xdce9\xdc9b"},
+                    Utf8Case{"overlong", "\xc0\xaf", u"\xdcc0\xdcaf"}));
+
+TEST(FromWideBoundedTest, StopsAtTheFirstNul)
+{
+    const WCHAR text[8] = {'a', 'b', 0, 'c', 'd', 0, 0, 0};
+    EXPECT_EQ(platform::FromWideBounded(text, 8), u"ab");
+}
+
+TEST(FromWideBoundedTest, TakesTheWholeCapacityWhenThereIsNoNul)
+{
+    const WCHAR text[4] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(platform::FromWideBounded(text, 3), u"abc");
+    EXPECT_EQ(platform::FromWideBounded(text, 4), u"abcd");
+}
+
+TEST(WideTest, PassesTheSameUnitsToTheApi)
+{
+    const std::u16string text = u"x:\u96f2";
+    const WCHAR* wide = platform::Wide(text);
+    EXPECT_EQ(platform::FromWide(wide), text);
+    EXPECT_EQ(platform::FromWide(nullptr), u"");
+}
+
+} // namespace
