@@ -39,7 +39,7 @@ cmake --build "$build" -j2
 # test programs, which saves Wine's start-up on each of them.
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
-wineserver -p
+wineserver -p >/dev/null 2>&1
 "$wine" wineboot -i >/dev/null 2>&1
 
 cd "$build"

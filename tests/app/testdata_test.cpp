@@ -21,7 +21,7 @@ void ExpectTestDataIn(const fs::path& dir)
     EXPECT_EQ(ReadBytes(dir / "velmora.txt"), BomLe("ABCDEFG"));
     EXPECT_EQ(ReadBytes(dir / "velmora.txt:ZZZ"), BomLe(std::string(17, 'Z')));
     EXPECT_EQ(ReadBytes(dir / "velmora.txt:binary"), testsupport::BinaryStreamBytes());
-    EXPECT_EQ(ReadBytes(dir / "velmora.txt:雲海石灯"), testsupport::HaikuStreamBytes());
+    EXPECT_EQ(ReadBytes(dir / u8"velmora.txt:雲海石灯"), testsupport::HaikuStreamBytes());
     EXPECT_TRUE(fs::is_directory(dir / "velmora"));
     EXPECT_EQ(ReadBytes(dir / "velmora:ADS on Folder"), BomLe("ADS on Folder Data"));
 }
@@ -61,6 +61,7 @@ TEST(TestDataSet, KeepsAnExistingFolderAndWhatIsInIt)
 
 TEST(TestDataSet, WithoutNamedStreamsStopsAtTheFirstStreamWithTheSystemReason)
 {
+    REQUIRE_PLAIN_FS();
     testsupport::ScratchDir dir(testsupport::PlainTestParent());
     InDirectory here(dir.path());
     try {

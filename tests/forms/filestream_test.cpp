@@ -6,8 +6,10 @@
 #include "platform/forms/directories.h"
 #include "platform/forms/exceptions.h"
 #include "platform/forms/filestream.h"
+#include "platform/forms/syserror.h"
 #include "tests/support/held_open.h"
 #include "tests/support/test_volume.h"
+#include "tests/support/wine.h"
 
 namespace fs = std::filesystem;
 using forms::TFileMode;
@@ -15,13 +17,14 @@ using forms::TFileStream;
 
 namespace {
 
-std::u16string U16(const fs::path& path) { return platform::FromUtf8(path.string()); }
+std::u16string U16(const fs::path& path) { return path.u16string(); }
 
 struct OpenFailure {
     const char* name;
     const char* relative; // inside the test's folder
     TFileMode mode;
-    const char* message;  // after the quoted full path
+    DWORD code;           // whose system text follows the quoted full path
+    const char* wine = nullptr; // why Wine does otherwise, if it does
 };
 
 class FileStreamFailure : public ::testing::TestWithParam<OpenFailure> {};
@@ -31,18 +34,20 @@ TEST_P(FileStreamFailure, NamesTheFullPathAndTheSystemReason)
     REQUIRE_NTFS();
     testsupport::ScratchDir dir(testsupport::NtfsTestParent());
     const OpenFailure& c = GetParam();
-    const fs::path path = dir.path() / c.relative;
-    const std::string expected = std::string(c.mode == TFileMode::Create ? "Cannot create" : "Cannot open") +
-                                 " file \"" + path.string() + "\". " + c.message;
+    if (c.wine)
+        SKIP_UNDER_WINE(c.wine);
+    const fs::path path = (dir.path() / c.relative).make_preferred();
+    const std::u16string expected = std::u16string(c.mode == TFileMode::Create ? u"Cannot create" : u"Cannot open") +
+                                    u" file \"" + U16(path) + u"\". " + forms::SysErrorMessage(c.code);
     try {
         TFileStream stream(U16(path), c.mode);
         FAIL() << "opened " << path;
     } catch (const forms::EFOpenError& error) {
         EXPECT_EQ(c.mode, TFileMode::OpenReadExclusive);
-        EXPECT_EQ(std::string(error.what()), expected);
+        EXPECT_EQ(error.Message(), expected);
     } catch (const forms::EFCreateError& error) {
         EXPECT_EQ(c.mode, TFileMode::Create);
-        EXPECT_EQ(std::string(error.what()), expected);
+        EXPECT_EQ(error.Message(), expected);
     }
     EXPECT_FALSE(fs::exists(path));
 }
@@ -50,14 +55,11 @@ TEST_P(FileStreamFailure, NamesTheFullPathAndTheSystemReason)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileStreamFailure,
     ::testing::Values(
-        OpenFailure{"MissingFile", "missing.bin", TFileMode::OpenReadExclusive,
-                    "The system cannot find the file specified"},
-        OpenFailure{"MissingStream", "missing.bin:s", TFileMode::OpenReadExclusive,
-                    "The system cannot find the file specified"},
-        OpenFailure{"CreateInMissingFolder", "no/such/folder.bin", TFileMode::Create,
-                    "The system cannot find the path specified"},
-        OpenFailure{"OtherStreamType", "f.bin:s:$FOO", TFileMode::Create,
-                    "The filename, directory name, or volume label syntax is incorrect"}),
+        OpenFailure{"MissingFile", "missing.bin", TFileMode::OpenReadExclusive, ERROR_FILE_NOT_FOUND},
+        OpenFailure{"MissingStream", "missing.bin:s", TFileMode::OpenReadExclusive, ERROR_FILE_NOT_FOUND},
+        OpenFailure{"CreateInMissingFolder", "no/such/folder.bin", TFileMode::Create, ERROR_PATH_NOT_FOUND},
+        OpenFailure{"OtherStreamType", "f.bin:s:$FOO", TFileMode::Create, ERROR_INVALID_NAME,
+                    "it hands the name to the file system, which makes a file whose name holds the colons"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(FileStream, CreateTruncatesAndReadReturnsWhatIsThere)
@@ -85,6 +87,42 @@ TEST(FileStream, OpensWithoutSharing)
     TFileStream held(dir.u16("f.bin"), TFileMode::OpenReadExclusive);
     testsupport::HeldOpen other(dir.u16("f.bin"), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
     EXPECT_EQ(other.error(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+}
+
+TEST(FileStream, ANamedStreamLeavesTheMainStreamAlone)
+{
+    REQUIRE_NTFS();
+    testsupport::ScratchDir dir(testsupport::NtfsTestParent());
+    testsupport::WriteBytes(dir.path() / "f.bin", "main");
+    {
+        TFileStream out(dir.u16("f.bin:s"), TFileMode::Create);
+        out.WriteBuffer("stream", 6);
+    }
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "f.bin:s"), "stream");
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "f.bin"), "main");
+}
+
+TEST(FileStream, WriteToAStreamOpenedForReadingRaises)
+{
+    REQUIRE_NTFS();
+    testsupport::ScratchDir dir(testsupport::NtfsTestParent());
+    testsupport::WriteBytes(dir.path() / "f.bin", "read only");
+    {
+        TFileStream in(dir.u16("f.bin"), TFileMode::OpenReadExclusive);
+        EXPECT_THROW(in.WriteBuffer("x", 1), forms::EWriteError);
+    }
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "f.bin"), "read only");
+}
+
+TEST(ExpandFileName, MakesAPathAbsoluteAndNormalised)
+{
+    const std::u16string delim(1, platform::PathDelim);
+    const std::u16string expanded = forms::ExpandFileName(u"folder" + delim + u".." + delim + u"some-file");
+    const std::u16string tail = delim + u"some-file";
+    ASSERT_GT(expanded.size(), tail.size());
+    EXPECT_EQ(expanded.substr(expanded.size() - tail.size()), tail);
+    EXPECT_EQ(expanded.find(u".."), std::u16string::npos);
+    EXPECT_EQ(forms::ExpandFileName(expanded), expanded);
 }
 
 TEST(ForceDirectories, CreatesMissingParentsAndKeepsExistingOnes)

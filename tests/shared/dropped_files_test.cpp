@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/native.h"
 #include "platform/shell.h"
-#include "platform/shell_testseam.h"
 #include "shared/dropped_files.h"
+#include "tests/support/drop_handle.h"
 #include "tests/support/test_volume.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -20,21 +20,21 @@ using Paths = std::vector<std::u16string>;
 // routine has to overwrite.
 forms::TMessage DropMessage(const Paths& paths)
 {
-    return forms::TMessage{WM_DROPFILES, reinterpret_cast<WPARAM>(forms::NewDropHandle(paths)), 0, 77};
+    return forms::TMessage{WM_DROPFILES, reinterpret_cast<WPARAM>(testsupport::NewDropHandle(paths)), 0, 77};
 }
 
 // Reads a drop and checks what every read must leave behind: the message
 // result 0, the drop finished and the error mode as it was.
 std::optional<shared::TDroppedFiles> ReadDrop(const Paths& paths)
 {
-    const std::size_t unfinishedBefore = platform::testseam::UnfinishedDropHandles();
+    const std::size_t unfinishedBefore = testsupport::UnfinishedDropHandles();
     constexpr UINT callersMode = 0x8003;
     const UINT original = SetErrorMode(callersMode);
     forms::TMessage message = DropMessage(paths);
     auto result = GetDroppedFiles(message);
     EXPECT_EQ(SetErrorMode(original), callersMode);
     EXPECT_EQ(message.Result, 0);
-    EXPECT_EQ(platform::testseam::UnfinishedDropHandles(), unfinishedBefore);
+    EXPECT_EQ(testsupport::UnfinishedDropHandles(), unfinishedBefore);
     return result;
 }
 
@@ -44,7 +44,7 @@ protected:
 
     std::u16string MakeFile(const ScratchDir& dir, const std::string& name)
     {
-        testsupport::WriteBytes(dir.path() / name, "x");
+        testsupport::WriteBytes(dir.path(name), "x");
         return dir.u16(name);
     }
 };
@@ -92,11 +92,14 @@ TEST_F(DroppedFilesTest, ARelativePathIsMadeAbsolute)
 
 TEST(DroppedFilesNoItemTest, ACountOfZeroYieldsNoneAndStillFinishesTheDrop)
 {
+    SKIP_UNDER_WINE("its DragQueryFileW counts one item in a drop block that holds none");
     EXPECT_EQ(ReadDrop({}), std::nullopt);
 }
 
 TEST(DroppedFilesNoItemTest, AnItemWithoutAPathIsLeftOut)
 {
+    if (!testsupport::DropCanHoldEmptyItems())
+        GTEST_SKIP() << "the shell's drop block cannot hold an item without a path";
     const std::u16string kept = u"/no/such/place/kept.txt";
     EXPECT_EQ(ReadDrop({u"", kept, u""}), Paths{kept});
     // Items were dropped, so the result is a list, even an empty one.

@@ -31,6 +31,11 @@ std::string ReadLine(int fd)
 
 } // namespace
 
+struct HeldOpen::Helper {
+    int pid = -1;
+    int toHelper = -1;
+};
+
 HeldOpen::HeldOpen(const std::u16string& path, DWORD access, DWORD shareMode, DWORD flags)
 {
     int toChild[2];
@@ -39,8 +44,9 @@ HeldOpen::HeldOpen(const std::u16string& path, DWORD access, DWORD shareMode, DW
         throw std::runtime_error("pipe failed");
     const std::string utf8 = platform::ToUtf8(path);
     const std::string args[] = {VELMORA_SHARE_HELPER, utf8, Hex(access), Hex(shareMode), Hex(flags)};
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    helper_ = std::make_unique<Helper>();
+    helper_->pid = ::fork();
+    if (helper_->pid == 0) {
         ::dup2(toChild[0], 0);
         ::dup2(fromChild[1], 1);
         char* argv[] = {const_cast<char*>(args[0].c_str()), const_cast<char*>(args[1].c_str()),
@@ -51,7 +57,7 @@ HeldOpen::HeldOpen(const std::u16string& path, DWORD access, DWORD shareMode, DW
     }
     ::close(toChild[0]);
     ::close(fromChild[1]);
-    toHelper_ = toChild[1];
+    helper_->toHelper = toChild[1];
     const std::string line = ReadLine(fromChild[0]);
     ::close(fromChild[0]);
     if (line == "open")
@@ -66,14 +72,16 @@ HeldOpen::~HeldOpen() { Release(); }
 
 void HeldOpen::Release()
 {
-    if (toHelper_ >= 0) {
-        ::close(toHelper_);
-        toHelper_ = -1;
+    if (!helper_)
+        return;
+    if (helper_->toHelper >= 0) {
+        ::close(helper_->toHelper);
+        helper_->toHelper = -1;
     }
-    if (pid_ > 0) {
+    if (helper_->pid > 0) {
         int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
+        ::waitpid(helper_->pid, &status, 0);
+        helper_->pid = -1;
     }
 }
 

@@ -2,6 +2,7 @@
 // access and share mode, until the object goes or Release() is called.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/win32.h"
@@ -21,8 +22,8 @@ public:
     void Release();
 
 private:
-    int pid_ = -1;
-    int toHelper_ = -1;
+    struct Helper; // the other process and the pipe that keeps it waiting
+    std::unique_ptr<Helper> helper_;
     DWORD error_ = ERROR_GEN_FAILURE;
 };
 

@@ -57,6 +57,8 @@ fs::path NtfsTestParent() { return NtfsRoot(); }
 
 fs::path PlainTestParent() { return fs::current_path(); }
 
+bool PlainFsAvailable(std::string* reason) { return host::PlainFsAvailable(reason); }
+
 ScratchDir::ScratchDir(const fs::path& parent) : path_(parent / UniqueName())
 {
     fs::create_directories(path_);
@@ -66,6 +68,11 @@ ScratchDir::~ScratchDir()
 {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
+}
+
+fs::path ScratchDir::path(const std::string& name) const
+{
+    return path_ / fs::path(std::u8string(name.begin(), name.end()));
 }
 
 std::u16string ScratchDir::u16() const { return path_.u16string(); }

@@ -21,6 +21,8 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // Path of `name` (UTF-8) inside the folder, on every host.
+    std::filesystem::path path(const std::string& name) const;
     std::u16string u16() const;
     // Path of `name` inside the folder, as UTF-16.
     std::u16string u16(const std::string& name) const;
@@ -33,6 +35,8 @@ private:
 std::filesystem::path NtfsTestParent();
 // A folder on a file system without named streams (the build folder).
 std::filesystem::path PlainTestParent();
+// Whether the host offers such a folder; if not, the reason.
+bool PlainFsAvailable(std::string* reason);
 
 // Writes bytes to a path (a file or, on the volume, "file:stream").
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
@@ -49,4 +53,12 @@ std::string ReadBytes(const std::filesystem::path& path);
                 FAIL() << "NTFS test volume missing: " << velmoraNtfsReason;    \
             GTEST_SKIP() << "NTFS test volume missing: " << velmoraNtfsReason;  \
         }                                                                       \
+    } while (0)
+
+// Skips the test where the host has no file system without named streams.
+#define REQUIRE_PLAIN_FS()                                                      \
+    do {                                                                        \
+        std::string velmoraPlainReason;                                         \
+        if (!testsupport::PlainFsAvailable(&velmoraPlainReason))                \
+            GTEST_SKIP() << velmoraPlainReason;                                 \
     } while (0)

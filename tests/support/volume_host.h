@@ -10,6 +10,10 @@ namespace testsupport::host {
 // otherwise false with the reason in `reason`.
 bool IsStreamsVolume(const std::filesystem::path& dir, std::string& reason);
 
+// Whether the build folder is on a file system without named streams, as
+// the tests that need one expect; if not, the reason.
+bool PlainFsAvailable(std::string* reason);
+
 // Id of the running process, which keeps parallel test runs apart.
 unsigned long ProcessId();
 

@@ -37,6 +37,10 @@ bool IsStreamsVolume(const fs::path& dir, std::string& reason)
     return false;
 }
 
+// The build folder is on the host's own file system, which has no
+// Windows-style named streams.
+bool PlainFsAvailable(std::string*) { return true; }
+
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 
 } // namespace testsupport::host

@@ -69,6 +69,17 @@ bool IsStreamsVolume(const fs::path& dir, std::string& reason)
     return false;
 }
 
+// Windows keeps its build folders on NTFS. Under Wine the build folder is
+// on the host's file system, where a stream path makes a file whose name
+// holds the colon instead of failing as Windows does without named streams.
+bool PlainFsAvailable(std::string* reason)
+{
+    if (reason)
+        *reason = "no file system without named streams here: the build folder is on NTFS, "
+                  "or under Wine on a file system where a stream path makes a plain file";
+    return false;
+}
+
 unsigned long ProcessId() { return GetCurrentProcessId(); }
 
 } // namespace testsupport::host
