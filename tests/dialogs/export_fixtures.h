@@ -2,12 +2,11 @@
 #pragma once
 
 #include <algorithm>
-#include <csignal>
 #include <string>
 
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
+
+#include "tests/support/file_size_limit.h"
 
 namespace exporttest {
 
@@ -42,30 +41,6 @@ inline ::testing::AssertionResult SameBytes(const std::string& actual, const std
     return IsPrefix(actual, expected);
 }
 
-// Limits the size of the files this process writes, for as long as it
-// lives: a write past the limit fails as on a full disk, with the system's
-// "file too large" error instead of the signal.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, savedHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*savedHandler_)(int) = SIG_DFL;
-};
+using testsupport::FileSizeLimit;
 
 } // namespace exporttest

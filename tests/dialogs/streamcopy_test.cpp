@@ -10,6 +10,7 @@
 #include "dialogs/streamcopy.h"
 #include "platform/forms/exceptions.h"
 #include "platform/forms/filestream.h"
+#include "platform/forms/syserror.h"
 #include "tests/dialogs/export_fixtures.h"
 #include "tests/support/test_volume.h"
 
@@ -164,8 +165,8 @@ TEST(CopyStreamTest, MissingDestinationFolderRaisesCreateErrorAndClosesTheSource
         CopyStream(U16(source), U16(target), 5000, events);
         FAIL() << "no error raised";
     } catch (const forms::EFCreateError& error) {
-        EXPECT_EQ(error.what(), "Cannot create file \"" + target.string() +
-                                    "\". The system cannot find the path specified");
+        EXPECT_EQ(error.Message(), u"Cannot create file \"" + U16(target) + u"\". " +
+                                       forms::SysErrorMessage(ERROR_PATH_NOT_FOUND));
     }
     EXPECT_FALSE(fs::exists(target.parent_path()));
     // Only an open without sharing is refused while another is held.
@@ -181,12 +182,15 @@ TEST(CopyStreamTest, SourceThatShrinksEndsTheCopyWithoutStaleBytes)
     const fs::path target = dir.path() / "saved.bin";
 
     RecordingEvents events;
+    std::error_code refused;
     events.AfterChunk = [&](std::size_t chunks) {
         if (chunks == 2)
-            fs::resize_file(source, 10000);
+            fs::resize_file(source, 10000, refused);
     };
     try {
         CopyStream(U16(source), U16(target), 1000000, events);
+        if (refused)
+            GTEST_SKIP() << "the system keeps others from shrinking a source held without sharing";
         FAIL() << "no error raised";
     } catch (const forms::EReadError& error) {
         EXPECT_THAT(error.what(), ::testing::HasSubstr(source.filename().string() + "\". "));
@@ -206,12 +210,15 @@ TEST(CopyStreamTest, SourceRemovedDuringTheCopyRaisesReadError)
     const fs::path target = dir.path() / "saved.bin";
 
     RecordingEvents events;
+    std::error_code refused;
     events.AfterChunk = [&](std::size_t chunks) {
         if (chunks == 2)
-            fs::remove(dir.path() / "carrier.txt");
+            fs::remove(dir.path() / "carrier.txt", refused);
     };
     try {
         CopyStream(U16(source), U16(target), 1000000, events);
+        if (refused)
+            GTEST_SKIP() << "the system keeps others from removing a source held without sharing";
         FAIL() << "no error raised";
     } catch (const forms::EReadError& error) {
         EXPECT_EQ(error.what(), "Cannot read file \"" + source.string() +
@@ -228,6 +235,9 @@ TEST(CopyStreamTest, SourceRemovedDuringTheCopyRaisesReadError)
 TEST(CopyStreamTest, FailedWriteRaisesWriteErrorWithTheSystemText)
 {
     REQUIRE_NTFS();
+    std::string noLimit;
+    if (!exporttest::FileSizeLimit::Supported(&noLimit))
+        GTEST_SKIP() << noLimit;
     ScratchDir dir(testsupport::NtfsTestParent());
     const std::string bytes = BlockPattern(100000);
     const fs::path source = MakeStream(dir, bytes);

@@ -1,9 +1,5 @@
 // Enumeration of real items on the NTFS test volume and on a file system
 // without named streams, under both strategies.
-#include <fcntl.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <map>
 
@@ -14,7 +10,9 @@
 #include "streams/Kernel32.h"
 #include "tests/streams/listing.h"
 #include "tests/support/fake_kernel32.h"
+#include "tests/support/object_id.h"
 #include "tests/support/test_volume.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -23,6 +21,7 @@ using streamstest::Listing;
 using streamstest::ListStreams;
 using streamstest::Stream;
 using testsupport::ScratchDir;
+using testsupport::StreamPath;
 using testsupport::WriteBytes;
 
 enum class Strategy { FindStreamApi, BackupWalk };
@@ -34,6 +33,12 @@ std::string StrategyName(const ::testing::TestParamInfo<Strategy>& info)
 
 void PrintTo(Strategy strategy, std::ostream* os) { *os << StrategyName({strategy, 0}); }
 
+// Wine's kernel32 has the functions of both strategies as stubs only.
+#define SKIP_WHERE_WINE_HAS_STUBS(strategy)                                                   \
+    SKIP_UNDER_WINE((strategy) == Strategy::FindStreamApi                                     \
+                        ? "its FindFirstStreamW and FindNextStreamW fail with 38 for any path" \
+                        : "its BackupRead and BackupSeek fail with 50")
+
 // The system's text for an error code, as FormatMessageW gives it.
 std::u16string SystemText(DWORD code)
 {
@@ -41,12 +46,6 @@ std::u16string SystemText(DWORD code)
     const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                                           text, 256, nullptr);
     return std::u16string(reinterpret_cast<const char16_t*>(text), length);
-}
-
-void SetObjectId(const fs::path& file)
-{
-    const std::string id = "0123456789abcdef";
-    ASSERT_EQ(::setxattr(file.c_str(), "system.ntfs_object_id", id.data(), id.size(), 0), 0) << file;
 }
 
 // The record ids of an item's backup stream, read with the system's own
@@ -105,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(BothStrategies, Enumeration,
 TEST_P(Enumeration, FileWithOnlyItsMainStream)
 {
     REQUIRE_NTFS();
+    SKIP_WHERE_WINE_HAS_STUBS(GetParam());
     ScratchDir dir(testsupport::NtfsTestParent());
     WriteBytes(dir.path() / "plain.txt", "hello");
 
@@ -118,15 +118,16 @@ TEST_P(Enumeration, FileWithOnlyItsMainStream)
 TEST_P(Enumeration, FileWithSeveralStreamsInTheVolumesOrder)
 {
     REQUIRE_NTFS();
+    SKIP_WHERE_WINE_HAS_STUBS(GetParam());
     ScratchDir dir(testsupport::NtfsTestParent());
     const fs::path file = dir.path() / "velmora.txt";
     const std::string longName(255, 'L');
     WriteBytes(file, std::string(16, 'm'));
-    WriteBytes(file.string() + ":ZZZ", std::string(36, 'z'));
-    WriteBytes(file.string() + ":empty", "");
-    WriteBytes(file.string() + ":" + longName, "abc");
-    WriteBytes(file.string() + ":雲海石灯", std::string(22, 'k'));
-    WriteBytes(file.string() + ":𝄞note", "12345");
+    WriteBytes(StreamPath(file, "ZZZ"), std::string(36, 'z'));
+    WriteBytes(StreamPath(file, "empty"), "");
+    WriteBytes(StreamPath(file, longName), "abc");
+    WriteBytes(StreamPath(file, "雲海石灯"), std::string(22, 'k'));
+    WriteBytes(StreamPath(file, "𝄞note"), "12345");
 
     const auto listing = List(dir.u16("velmora.txt"));
 
@@ -143,12 +144,13 @@ TEST_P(Enumeration, FileWithSeveralStreamsInTheVolumesOrder)
 TEST_P(Enumeration, MainStreamBeyondFourGiBIsReportedAndPassedOver)
 {
     REQUIRE_NTFS();
+    SKIP_WHERE_WINE_HAS_STUBS(GetParam());
     ScratchDir dir(testsupport::NtfsTestParent());
     const fs::path file = dir.path() / "sparse.bin";
     const std::int64_t size = (std::int64_t{5} << 30) + 7;
     WriteBytes(file, "");
     fs::resize_file(file, static_cast<std::uintmax_t>(size));
-    WriteBytes(file.string() + ":after", "xy");
+    WriteBytes(StreamPath(file, "after"), "xy");
 
     const auto listing = List(dir.u16("sparse.bin"));
 
@@ -159,10 +161,11 @@ TEST_P(Enumeration, MainStreamBeyondFourGiBIsReportedAndPassedOver)
 TEST_P(Enumeration, FolderWithOneStream)
 {
     REQUIRE_NTFS();
+    SKIP_WHERE_WINE_HAS_STUBS(GetParam());
     ScratchDir dir(testsupport::NtfsTestParent());
     const fs::path folder = dir.path() / "velmora";
     fs::create_directory(folder);
-    WriteBytes(folder.string() + ":ADS on Folder", std::string(38, 'f'));
+    WriteBytes(StreamPath(folder, "ADS on Folder"), std::string(38, 'f'));
 
     const auto listing = List(dir.u16("velmora"));
 
@@ -173,6 +176,7 @@ TEST_P(Enumeration, FolderWithOneStream)
 TEST_P(Enumeration, FolderWithoutStreamsHasNoDataStream)
 {
     REQUIRE_NTFS();
+    SKIP_WHERE_WINE_HAS_STUBS(GetParam());
     ScratchDir dir(testsupport::NtfsTestParent());
 
     const auto listing = List(dir.u16());
@@ -184,12 +188,14 @@ TEST_P(Enumeration, FolderWithoutStreamsHasNoDataStream)
 TEST_P(Enumeration, ObjectIdRecordBetweenDataStreamsIsPassedOver)
 {
     REQUIRE_NTFS();
+    SKIP_WHERE_WINE_HAS_STUBS(GetParam());
     ScratchDir dir(testsupport::NtfsTestParent());
     const fs::path file = dir.path() / "tagged.txt";
     WriteBytes(file, "main");
-    WriteBytes(file.string() + ":a", "1");
-    WriteBytes(file.string() + ":b", "22");
-    SetObjectId(file);
+    WriteBytes(StreamPath(file, "a"), "1");
+    WriteBytes(StreamPath(file, "b"), "22");
+    std::string noObjectId;
+    ASSERT_TRUE(testsupport::GiveObjectId(file, &noObjectId)) << noObjectId;
     ASSERT_EQ(BackupRecordIds(dir.u16("tagged.txt")),
               (std::vector<DWORD>{BACKUP_DATA, BACKUP_OBJECT_ID, BACKUP_ALTERNATE_DATA, BACKUP_ALTERNATE_DATA}));
 
@@ -202,18 +208,24 @@ TEST_P(Enumeration, ObjectIdRecordBetweenDataStreamsIsPassedOver)
 TEST_P(Enumeration, MissingPathFailsWithTheSystemsReason)
 {
     REQUIRE_NTFS();
+    if (GetParam() == Strategy::FindStreamApi)
+        SKIP_WHERE_WINE_HAS_STUBS(GetParam());
     ScratchDir dir(testsupport::NtfsTestParent());
     const std::map<DWORD, std::u16string> texts = {
         {ERROR_FILE_NOT_FOUND, u"The system cannot find the file specified.\r\n"},
         {ERROR_PATH_NOT_FOUND, u"The system cannot find the path specified.\r\n"}};
 
+    std::vector<DWORD> reasons;
     for (const std::string name : {"missing.txt", "missing/inner.txt"}) {
         const auto listing = List(dir.u16(name));
 
         EXPECT_FALSE(listing.found) << name;
         ASSERT_EQ(texts.count(listing.lastError), 1u) << name << ": " << listing.lastError;
-        EXPECT_EQ(SystemText(listing.lastError), texts.at(listing.lastError)) << name;
+        reasons.push_back(listing.lastError);
     }
+    SKIP_UNDER_WINE("its message table has its own short texts");
+    for (const DWORD reason : reasons)
+        EXPECT_EQ(SystemText(reason), texts.at(reason));
 }
 
 TEST_P(Enumeration, CloseAfterAFailedFirstFreesTheBufferAndIsHarmless)
@@ -234,6 +246,7 @@ TEST_P(Enumeration, CloseAfterAFailedFirstFreesTheBufferAndIsHarmless)
 
 TEST_P(Enumeration, OnAFileSystemWithoutNamedStreamsAFileHasJustItsMainStream)
 {
+    REQUIRE_PLAIN_FS();
     ScratchDir dir(testsupport::PlainTestParent());
     WriteBytes(dir.path() / "plain.txt", "1234567");
 
@@ -245,6 +258,7 @@ TEST_P(Enumeration, OnAFileSystemWithoutNamedStreamsAFileHasJustItsMainStream)
 
 TEST_P(Enumeration, OnAFileSystemWithoutNamedStreamsAFolderHasNone)
 {
+    REQUIRE_PLAIN_FS();
     ScratchDir dir(testsupport::PlainTestParent());
 
     const auto listing = List(dir.u16());
@@ -267,6 +281,8 @@ TEST_P(EnumerationOfBadInput, FailsWithAReason)
 {
     REQUIRE_NTFS();
     const auto& [strategy, input] = GetParam();
+    if (strategy == Strategy::FindStreamApi)
+        SKIP_WHERE_WINE_HAS_STUBS(strategy);
     ScratchDir dir(testsupport::NtfsTestParent());
     WriteBytes(dir.path() / "file", "content");
     ads::BindStreamFunctions();
@@ -314,7 +330,7 @@ protected:
     std::u16string MakeFile(const ScratchDir& dir)
     {
         WriteBytes(dir.path() / "f.txt", "main");
-        WriteBytes((dir.path() / "f.txt").string() + ":ZZZ", "zz");
+        WriteBytes(StreamPath(dir.path() / "f.txt", "ZZZ"), "zz");
         return dir.u16("f.txt");
     }
 
@@ -324,6 +340,7 @@ protected:
 TEST_F(EnumerationWithFakes, VersionFiveOneWalksTheBackupStreamWhateverTheFlagSays)
 {
     REQUIRE_NTFS();
+    SKIP_WHERE_WINE_HAS_STUBS(Strategy::BackupWalk);
     ScratchDir dir(testsupport::NtfsTestParent());
     const std::u16string file = MakeFile(dir);
     testsupport::FakeKernel32 fake;
@@ -341,6 +358,7 @@ TEST_F(EnumerationWithFakes, VersionFiveOneWalksTheBackupStreamWhateverTheFlagSa
 TEST_F(EnumerationWithFakes, FlagForcesTheBackupWalkOnVersionTen)
 {
     REQUIRE_NTFS();
+    SKIP_WHERE_WINE_HAS_STUBS(Strategy::BackupWalk);
     ScratchDir dir(testsupport::NtfsTestParent());
     const std::u16string file = MakeFile(dir);
     testsupport::FakeKernel32 fake;
@@ -374,6 +392,7 @@ TEST_F(EnumerationWithFakes, MissingFunctionsGiveCallNotImplementedWithoutFallBa
 TEST_F(EnumerationWithFakes, MissingFindNextStopsAfterTheFirstStream)
 {
     REQUIRE_NTFS();
+    SKIP_WHERE_WINE_HAS_STUBS(Strategy::FindStreamApi);
     ScratchDir dir(testsupport::NtfsTestParent());
     const std::u16string file = MakeFile(dir);
     testsupport::FakeKernel32 fake;

@@ -82,6 +82,14 @@ std::u16string ScratchDir::u16(const std::string& name) const
     return u16() + platform::PathDelim + platform::FromUtf8(name);
 }
 
+fs::path StreamPath(const fs::path& item, const std::string& name)
+{
+    fs::path stream = item;
+    stream += u8":";
+    stream += std::u8string(name.begin(), name.end());
+    return stream;
+}
+
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

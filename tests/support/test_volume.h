@@ -38,6 +38,9 @@ std::filesystem::path PlainTestParent();
 // Whether the host offers such a folder; if not, the reason.
 bool PlainFsAvailable(std::string* reason);
 
+// The path of the named stream `name` (UTF-8) of `item`: "item:name".
+std::filesystem::path StreamPath(const std::filesystem::path& item, const std::string& name);
+
 // Writes bytes to a path (a file or, on the volume, "file:stream").
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadBytes(const std::filesystem::path& path);

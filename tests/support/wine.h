@@ -16,5 +16,5 @@ bool RunningUnderWine();
 #define SKIP_UNDER_WINE(reason)                                                 \
     do {                                                                        \
         if (testsupport::RunningUnderWine())                                    \
-            GTEST_SKIP() << "not served by Wine: " << reason;                   \
+            GTEST_SKIP() << "not served by Wine: " << (reason);                 \
     } while (0)
