@@ -35,6 +35,15 @@ cmake -S . -B "$build" -G Ninja \
   -DVELMORA_GTEST_SOURCE_DIR=/usr/src/googletest
 cmake --build "$build" -j2
 
+# The Windows build calls the system itself: nothing of the POSIX stand-in
+# or of the tests' POSIX helpers may be compiled into it.
+stray=$(find "$build" -name '*.obj' \( -path '*/posix/*' -o -name '*_posix.cpp.obj' \) -print)
+if [ -n "$stray" ]; then
+  echo "POSIX code compiled into the Windows build:" >&2
+  echo "$stray" >&2
+  exit 1
+fi
+
 # One prefix for the whole run, and one Wine server kept alive across the
 # test programs, which saves Wine's start-up on each of them.
 rm -rf "$WINEPREFIX"
@@ -43,4 +52,4 @@ wineserver -p >/dev/null 2>&1
 "$wine" wineboot -i >/dev/null 2>&1
 
 cd "$build"
-ctest --output-on-failure --timeout 300 "$@"
+ctest --output-on-failure --timeout 300 -j2 "$@"
