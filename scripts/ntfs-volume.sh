@@ -19,6 +19,9 @@ mount)
     if [ "${CI:-}" = "true" ]; then exit 1; fi
     exit 0
   }
+  # A mount whose ntfs-3g was killed is left behind, unreadable ("Transport
+  # endpoint is not connected"); take it away before mounting afresh.
+  stat "$dir" >/dev/null 2>&1 || umount -l "$dir" 2>/dev/null || true
   mkdir -p "$dir"
   if mountpoint -q "$dir"; then exit 0; fi
   [ -e /dev/fuse ] || fail "no /dev/fuse: FUSE is not available here"
