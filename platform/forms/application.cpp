@@ -1,5 +1,6 @@
 #include "platform/forms/application.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QMessageBox>
 
@@ -22,7 +23,23 @@ int TApplication::Run(TForm& mainForm)
     return exec();
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+// Asking the window system and the timers for their events costs a system
+// call each time, dozens of times what a loop's step may cost; events posted
+// to the program's own objects cost nothing to find. So posted events go out
+// at every call, and the full round, window system and timers included, at
+// most once a millisecond: a loop that lets messages through after every
+// small step stays live without paying the round at every step.
+void TApplication::ProcessMessages()
+{
+    constexpr qint64 FullRoundEveryNs = 1'000'000;
+    static QElapsedTimer sinceFullRound;
+    if (sinceFullRound.isValid() && sinceFullRound.nsecsElapsed() < FullRoundEveryNs) {
+        QCoreApplication::sendPostedEvents();
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    sinceFullRound.start();
+}
 
 void TApplication::HandleException(const std::exception& error)
 {

@@ -18,7 +18,9 @@ public:
     // Shows the main form and runs the loop until it closes.
     int Run(TForm& mainForm);
 
-    // Handles the events waiting in the queue, then returns.
+    // Handles the events waiting in the queue, then returns: the events
+    // posted to the program's objects at every call, those of the window
+    // system and the timers at least every millisecond.
     static void ProcessMessages();
 
     // The default report: a message box with the exception's text; the

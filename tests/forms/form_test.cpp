@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +56,26 @@ TEST(FormTest, PostedMessageArrivesLaterNotAtOnce)
     EXPECT_TRUE(form.Received.empty());
     forms::TApplication::ProcessMessages();
     EXPECT_EQ(form.Received, std::vector<UINT>{WM_TEST});
+}
+
+// A loop that lets messages through after every small step: what was
+// posted arrives at the very next call, and a timer still fires while the
+// loop runs.
+TEST(FormTest, ATightLoopLettingMessagesThroughGetsPostedMessagesAndTimers)
+{
+    RecordingForm form;
+    bool timerFired = false;
+    QTimer::singleShot(5, &form, [&] { timerFired = true; });
+    QElapsedTimer loop;
+    loop.start();
+    std::size_t posted = 0;
+    while (!timerFired && loop.elapsed() < 5000) {
+        form.PostMessage(WM_TEST);
+        ++posted;
+        forms::TApplication::ProcessMessages();
+        ASSERT_EQ(form.Received.size(), posted);
+    }
+    EXPECT_TRUE(timerFired);
 }
 
 TEST(FormTest, ModalResultSetInAHandlerClosesAfterTheHandler)
