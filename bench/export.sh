@@ -53,6 +53,9 @@ done
 # stat NAME: the fastest and the median time of NAME over the rounds
 stat() { awk -F, -v n="$1" '$1 == n { print $2 }' "$times"/*.csv | sort -g |
   awk '{ v[NR] = $1 } END { print v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+# cpu NAME: the median CPU time (user and system) of NAME over the rounds
+cpu() { awk -F, -v n="$1" '$1 == n { print $5 + $6 }' "$times"/*.csv | sort -g |
+  awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 # pairs BASE: BASE's time / the export's, round by round, as
 # "median lowest highest"
 pairs() { for f in "$times"/*.csv; do
@@ -77,7 +80,7 @@ read -r d_fast d_median <<< "$(stat dd)"
 read -r c_fast c_median <<< "$(stat cp)"
 read -r d_pair d_low d_high <<< "$(pairs dd)"
 read -r c_pair c_low c_high <<< "$(pairs cp)"
-awk -v ef="$e_fast" -v em="$e_median" -v df="$d_fast" -v dm="$d_median" -v cf="$c_fast" -v cm="$c_median" \
+awk -v ecpu="$(cpu export)" -v dcpu="$(cpu dd)" -v ef="$e_fast" -v em="$e_median" -v df="$d_fast" -v dm="$d_median" -v cf="$c_fast" -v cm="$c_median" \
     -v dp="$d_pair" -v dl="$d_low" -v dh="$d_high" -v cp="$c_pair" -v cl="$c_low" -v ch="$c_high" \
     -v rounds="$rounds" -v bytes=$big -v pb="$peak_big" -v ps="$peak_small" 'BEGIN {
   mib = bytes / 1048576
@@ -85,6 +88,8 @@ awk -v ef="$e_fast" -v em="$e_median" -v df="$d_fast" -v dm="$d_median" -v cf="$
     rounds, mib / ef, mib / df, mib / cf
   printf "export throughput / dd: fastest %.2f, median %.2f, rounds %.2f (median) from %.2f to %.2f (goal >= 0.90: %s)\n", \
     df / ef, dm / em, dp, dl, dh, (df / ef >= 0.9 ? "met" : "MISSED")
+  printf "CPU time (user and system), medians: export %.2f s, dd %.2f s, export / dd %.2f\n", \
+    ecpu, dcpu, ecpu / dcpu
   printf "export throughput / cp: fastest %.2f, median %.2f, rounds %.2f (median) from %.2f to %.2f\n", \
     cf / ef, cm / em, cp, cl, ch
   printf "peak memory: 1 GiB %d KiB, 1 MiB %d KiB, difference %d KiB (goal <= 2048: %s)\n", \
