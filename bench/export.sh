@@ -7,13 +7,13 @@
 # adds time, so the ratio of the fastest runs is the one judged; the
 # medians, and the ratios round by round, show how much the machine
 # disturbed the run. Runs on its own scratch NTFS volume.
-#   bench/export.sh [ROUNDS]
+#   scripts/bench.sh export [ROUNDS]
 set -eu
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
 
 scripts/deps.sh
-build=${BENCH_BUILD_DIR:-build-bench-export}
+build=${BENCH_BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target export_bench >/dev/null
 exporter="$(pwd)/$build/bench/export_bench"

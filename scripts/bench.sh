@@ -4,14 +4,19 @@
 #   scripts/bench.sh enumeration [Google Benchmark options]
 #   scripts/bench.sh testdata [Google Benchmark options]
 #   scripts/bench.sh startup
+#   scripts/bench.sh export [ROUNDS]
 set -eu
 cd "$(dirname "$0")/.."
 suite=${1:-}
 case "$suite" in
+export)
+  shift
+  exec bench/export.sh "$@"
+  ;;
 enumeration | testdata) targets=("${suite}_bench") ;;
 startup) targets=(startup_velmora startup_minimal_qt) ;;
 *)
-  echo "usage: $0 enumeration|testdata|startup [benchmark options]" >&2
+  echo "usage: $0 enumeration|testdata|startup|export [options]" >&2
   exit 2
   ;;
 esac
