@@ -1,7 +1,8 @@
 #include "tests/support/drop_handle.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "platform/win/drop_block.h"
 
 namespace testsupport {
 
@@ -9,27 +10,12 @@ namespace {
 std::vector<HGLOBAL> made;
 } // namespace
 
-// A DROPFILES block with wide paths, each NUL-terminated, and a final NUL
-// (two NULs when there is no path at all).
 HDROP NewDropHandle(const std::vector<std::u16string>& paths)
 {
-    std::size_t chars = paths.empty() ? 2 : 1;
-    for (const auto& path : paths)
-        chars += path.size() + 1;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + chars * sizeof(WCHAR));
-    if (!memory)
-        return nullptr;
-    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-    header->pFiles = sizeof(DROPFILES);
-    header->fWide = TRUE;
-    auto* cursor = reinterpret_cast<char16_t*>(reinterpret_cast<BYTE*>(header) + sizeof(DROPFILES));
-    for (const auto& path : paths) {
-        std::memcpy(cursor, path.c_str(), (path.size() + 1) * sizeof(char16_t));
-        cursor += path.size() + 1;
-    }
-    GlobalUnlock(memory);
-    made.push_back(memory);
-    return static_cast<HDROP>(memory);
+    HDROP drop = platform::NewDropBlock(paths);
+    if (drop)
+        made.push_back(drop);
+    return drop;
 }
 
 // DragFinish frees the block; a freed handle has no size any more.
