@@ -32,6 +32,7 @@
 #include "tests/support/held_open.h"
 #include "tests/support/modal.h"
 #include "tests/support/test_volume.h"
+#include "tests/support/stream_binding.h"
 
 namespace {
 
@@ -57,17 +58,7 @@ std::u16string Target(const app::TADSForm& form) { return U16(form.TrgLB->text()
 // so does every test here, and it undoes what it changed.
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::testseam::Reset();
-        ads::BindStreamFunctions();
-    }
-    void TearDown() override
-    {
-        ads::ReleaseStreamFunctions();
-        platform::testseam::Reset();
-        ads::Kernel32() = ads::SystemKernel32();
-    }
+    testsupport::StreamFunctionsBound bound_;
 };
 
 // ---- The window as it starts ------------------------------------------
@@ -223,7 +214,6 @@ class DropTest : public MainWindowTest, public ::testing::WithParamInterface<boo
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
         REQUIRE_NTFS();
         form_.UseAPICBox->setChecked(GetParam());
     }
@@ -330,7 +320,6 @@ class BackupDropTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
         REQUIRE_NTFS();
         form_.UseAPICBox->setChecked(false);
         testsupport::WriteBytes(dir_.path() / "held.txt", "held");
@@ -456,7 +445,6 @@ class SaveStreamTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
         REQUIRE_NTFS();
         file_ = dir_.path() / "velmora.txt";
         fs::create_directory(out_);

@@ -18,12 +18,12 @@
 #include "app/adsf.h"
 #include "dialogs/savef.h"
 #include "dialogs/saveprogf.h"
-#include "platform/testseam.h"
 #include "streams/ADSUtils.h"
 #include "tests/support/drop.h"
 #include "tests/support/modal.h"
 #include "tests/support/test_data_bytes.h"
 #include "tests/support/test_volume.h"
+#include "tests/support/stream_binding.h"
 
 namespace {
 
@@ -44,17 +44,7 @@ Texts Rows(const app::TADSForm& form)
 
 class MakeButtonTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::testseam::Reset();
-        ads::BindStreamFunctions();
-    }
-    void TearDown() override
-    {
-        ads::ReleaseStreamFunctions();
-        platform::testseam::Reset();
-    }
-
+    testsupport::StreamFunctionsBound bound_;
     app::TADSForm form_;
 };
 

@@ -17,13 +17,13 @@
 
 #include "app/adsf.h"
 #include "dialogs/savename.h"
-#include "platform/testseam.h"
 #include "streams/ADSUtils.h"
 #include "tests/faults/copy_run.h"
 #include "tests/faults/fault_support.h"
 #include "tests/faults/process_usage.h"
 #include "tests/support/drop.h"
 #include "tests/support/test_volume.h"
+#include "tests/support/stream_binding.h"
 
 namespace fs = std::filesystem;
 
@@ -127,12 +127,7 @@ TEST(HardStreamName, OneUnitBeyond255CannotBeMade)
 // Drops on the main window of names that are not stream paths.
 class HardFileName : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override
-    {
-        platform::testseam::Reset();
-        ads::BindStreamFunctions();
-    }
-    void TearDown() override { ads::ReleaseStreamFunctions(); }
+    testsupport::StreamFunctionsBound bound_;
 
     // Drops `path` with the strategy of the parameter.
     void Drop(app::TADSForm& form, const std::u16string& path)

@@ -18,6 +18,7 @@
 #include "tests/faults/process_usage.h"
 #include "tests/support/drop.h"
 #include "tests/support/test_volume.h"
+#include "tests/support/stream_binding.h"
 
 namespace fs = std::filesystem;
 
@@ -42,11 +43,11 @@ constexpr std::size_t MemoryTolerance = 64 << 10;
 
 class ManyDrops : public ::testing::Test {
 protected:
+    testsupport::StreamFunctionsBound bound_;
+
     void SetUp() override
     {
         REQUIRE_NTFS();
-        platform::testseam::Reset();
-        ads::BindStreamFunctions();
         ntfs = std::make_unique<testsupport::ScratchDir>(testsupport::NtfsTestParent());
         plain = std::make_unique<testsupport::ScratchDir>(testsupport::PlainTestParent());
         testsupport::WriteBytes(ntfs->path() / "f.txt", "main");
@@ -58,12 +59,6 @@ protected:
         testsupport::WriteBytes(plain->path() / "plain.txt", "no streams here");
         targets = {{ntfs->u16("f.txt")}, {ntfs->u16("folder")}, {ntfs->u16("missing")},
                    {plain->u16("plain.txt"), ntfs->u16("f.txt")}, {ntfs->u16("f.txt:binary")}};
-    }
-
-    void TearDown() override
-    {
-        ads::ReleaseStreamFunctions();
-        platform::testseam::Reset();
     }
 
     void DropMany(app::TADSForm& form, int count)

@@ -19,7 +19,6 @@
 #include "app/adsf.h"
 #include "dialogs/savef.h"
 #include "dialogs/saveprogf.h"
-#include "platform/testseam.h"
 #include "streams/ADSUtils.h"
 #include "tests/faults/copy_run.h"
 #include "tests/faults/fault_support.h"
@@ -27,6 +26,7 @@
 #include "tests/faults/scratch_mount.h"
 #include "tests/support/drop.h"
 #include "tests/support/test_volume.h"
+#include "tests/support/stream_binding.h"
 
 namespace fs = std::filesystem;
 
@@ -95,10 +95,8 @@ protected:
     {
         REQUIRE_NTFS();
         faults::WarmUpWindows();
-        platform::testseam::Reset();
-        ads::BindStreamFunctions();
     }
-    void TearDown() override { ads::ReleaseStreamFunctions(); }
+    testsupport::StreamFunctionsBound bound_;
 };
 
 TEST_P(SaveThroughTheWindow, EndsInTheCopyOrAClearReport)
