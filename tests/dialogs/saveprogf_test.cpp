@@ -23,11 +23,11 @@ using exporttest::IsPrefix;
 using exporttest::SameBytes;
 using testsupport::ReadBytes;
 using testsupport::ScratchDir;
+using testsupport::U16;
 using testsupport::WriteBytes;
 
 namespace {
 
-std::u16string U16(const fs::path& path) { return platform::FromUtf8(path.string()); }
 
 // A form on a stream of the volume: "carrier.txt:data" holding `bytes`,
 // saved as "saved.bin" beside it.

@@ -22,6 +22,7 @@ using exporttest::IsPrefix;
 using exporttest::SameBytes;
 using testsupport::ReadBytes;
 using testsupport::ScratchDir;
+using testsupport::U16;
 using testsupport::WriteBytes;
 
 namespace {
@@ -36,7 +37,6 @@ fs::path MakeStream(const ScratchDir& dir, const std::string& bytes)
     return stream;
 }
 
-std::u16string U16(const fs::path& path) { return platform::FromUtf8(path.string()); }
 
 class RecordingEvents : public dialogs::TCopyEvents {
 public:

@@ -14,8 +14,6 @@ std::string Pattern(std::size_t size)
     return bytes;
 }
 
-std::u16string U16(const std::filesystem::path& path) { return platform::FromUtf8(path.string()); }
-
 void PrintTo(const Listed& stream, std::ostream* out)
 {
     *out << "{\"";

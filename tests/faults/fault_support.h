@@ -11,13 +11,14 @@
 #include <QString>
 
 #include "platform/win32.h"
+#include "tests/support/test_volume.h"
 
 namespace faults {
 
 // Bytes that differ from block to block, so a misplaced chunk shows.
 std::string Pattern(std::size_t size);
 
-std::u16string U16(const std::filesystem::path& path);
+using testsupport::U16;
 
 // The size that an enumeration of `item` (backup walk or find-stream
 // functions) reports for `streamName` (":name:$DATA"); -1 when not listed.

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "platform/win32.h"
+#include "tests/support/test_volume.h"
 
 namespace platformtest {
 
-inline std::u16string U16(const std::filesystem::path& path) { return platform::FromUtf8(path.string()); }
+using testsupport::U16;
 
 // A file handle closed when the guard goes.
 class HandleGuard {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/share_helper_reply.h"
+
 namespace testsupport {
 
 namespace {
@@ -60,10 +62,7 @@ HeldOpen::HeldOpen(const std::u16string& path, DWORD access, DWORD shareMode, DW
     helper_->toHelper = toChild[1];
     const std::string line = ReadLine(fromChild[0]);
     ::close(fromChild[0]);
-    if (line == "open")
-        error_ = ERROR_SUCCESS;
-    else if (line.rfind("error ", 0) == 0)
-        error_ = static_cast<DWORD>(std::stoul(line.substr(6)));
+    error_ = ShareHelperOpenError(line);
     if (error_ != ERROR_SUCCESS)
         Release();
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "tests/support/share_helper_reply.h"
+
 namespace testsupport {
 
 namespace {
@@ -72,10 +74,7 @@ HeldOpen::HeldOpen(const std::u16string& path, DWORD access, DWORD shareMode, DW
     helper_ = std::make_unique<Helper>(Helper{process.hProcess, toChild});
     const std::string line = ReadLine(fromChild);
     CloseHandle(fromChild);
-    if (line == "open")
-        error_ = ERROR_SUCCESS;
-    else if (line.rfind("error ", 0) == 0)
-        error_ = static_cast<DWORD>(std::stoul(line.substr(6)));
+    error_ = ShareHelperOpenError(line);
     if (error_ != ERROR_SUCCESS)
         Release();
 }

@@ -82,6 +82,8 @@ std::u16string ScratchDir::u16(const std::string& name) const
     return u16() + platform::PathDelim + platform::FromUtf8(name);
 }
 
+std::u16string U16(const fs::path& path) { return platform::FromUtf8(path.string()); }
+
 fs::path StreamPath(const fs::path& item, const std::string& name)
 {
     fs::path stream = item;

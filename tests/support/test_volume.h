@@ -38,6 +38,10 @@ std::filesystem::path PlainTestParent();
 // Whether the host offers such a folder; if not, the reason.
 bool PlainFsAvailable(std::string* reason);
 
+// A path as the program takes it: UTF-16, with bytes that are not UTF-8
+// kept as the stand-in's escapes.
+std::u16string U16(const std::filesystem::path& path);
+
 // The path of the named stream `name` (UTF-8) of `item`: "item:name".
 std::filesystem::path StreamPath(const std::filesystem::path& item, const std::string& name);
 
