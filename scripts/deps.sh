@@ -11,6 +11,7 @@ packages=(
   fonts-liberation fonts-dejavu-extra
   xvfb xauth x11-apps imagemagick hyperfine time
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
+  dpkg-dev file lintian appstream xdotool x11-utils
 )
 # The Windows build: MinGW-w64 cross-compiler, GoogleTest's sources, Wine.
 if [ "${1:-}" = "--windows" ]; then
