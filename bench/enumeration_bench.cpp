@@ -15,6 +15,7 @@
 
 #include "bench/enumeration_files.h"
 #include "bench/enumeration_pairs.h"
+#include "bench/stream_walk.h"
 #include "platform/win32.h"
 #include "streams/ADSUtils.h"
 
@@ -22,20 +23,7 @@ namespace {
 
 enumbench::BenchFiles files;
 
-// AdsFindFirst / AdsFindNext / AdsFindClose over one item; returns the
-// number of streams reported.
-int WalkStreams(const std::u16string& path, bool backupWalk)
-{
-    ads::ForceBackupRead = backupWalk;
-    ads::TFindStreamData data;
-    int count = 0;
-    for (bool more = ads::AdsFindFirst(path, data); more; more = ads::AdsFindNext(data)) {
-        benchmark::DoNotOptimize(data.Size);
-        ++count;
-    }
-    ads::AdsFindClose(data);
-    return count;
-}
+using enumbench::WalkStreams;
 
 void CheckCount(benchmark::State& state, int count, int expected)
 {

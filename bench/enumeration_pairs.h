@@ -30,10 +30,16 @@ double SecondsOf(Call call)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+struct NothingAfterPair {
+    void operator()() const {}
+};
+
 // Runs the benchmark's iterations as pairs; the iteration time shown is
-// the measured call's.
-template <typename Measured, typename Baseline>
-void RunPairs(benchmark::State& state, const std::string& name, Measured measured, Baseline baseline)
+// the measured call's. `afterEachPair` runs untimed after each pair (to
+// check what the pair did, or to let a window settle).
+template <typename Measured, typename Baseline, typename AfterPair = NothingAfterPair>
+void RunPairs(benchmark::State& state, const std::string& name, Measured measured, Baseline baseline,
+              AfterPair afterEachPair = {})
 {
     auto& ratios = PairRatios()[name];
     bool measuredFirst = false;
@@ -50,6 +56,7 @@ void RunPairs(benchmark::State& state, const std::string& name, Measured measure
         }
         ratios.push_back(measuredTime / baselineTime);
         state.SetIterationTime(measuredTime);
+        afterEachPair();
     }
 }
 

@@ -3,6 +3,7 @@
 # files do so on their own scratch NTFS volume, unmounted again afterwards.
 #   scripts/bench.sh enumeration [Google Benchmark options]
 #   scripts/bench.sh testdata [Google Benchmark options]
+#   scripts/bench.sh drop [Google Benchmark options]
 #   scripts/bench.sh startup
 #   scripts/bench.sh export [ROUNDS]
 set -eu
@@ -13,10 +14,10 @@ export)
   shift
   exec bench/export.sh "$@"
   ;;
-enumeration | testdata) targets=("${suite}_bench") ;;
+enumeration | testdata | drop) targets=("${suite}_bench") ;;
 startup) targets=(startup_velmora startup_minimal_qt) ;;
 *)
-  echo "usage: $0 enumeration|testdata|startup|export [options]" >&2
+  echo "usage: $0 enumeration|testdata|drop|startup|export [options]" >&2
   exit 2
   ;;
 esac
