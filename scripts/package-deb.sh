@@ -16,5 +16,9 @@ deb="$build/velmora_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { echo "cpack made no $deb" >&2; exit 1; }
 
 appstreamcli validate --no-net packaging/*.metainfo.xml >&2
-lintian --fail-on error --info "$deb" >&2
+# Any error fails; warnings and notes are shown. Notes left: the binary keeps
+# the compiler's .comment section (cpack strips like `install -s`) and is
+# built with the project's flags, not dpkg-buildflags' hardening ones
+# (bindnow, fortified functions).
+lintian --fail-on error --display-info "$deb" >&2
 echo "$deb"
