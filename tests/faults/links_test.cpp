@@ -117,6 +117,23 @@ TEST_P(LinkTest, ADroppedLinkKeepsItsPathAndSavesTheTargetsStream)
     EXPECT_TRUE(testsupport::ReadBytes(out.path() / "link.s") == bytes_);
 }
 
+TEST_P(LinkTest, ADroppedLinkToAFolderSavesTheFoldersStream)
+{
+    testsupport::ScratchDir out(testsupport::PlainTestParent());
+    faults::WarmUpWindows();
+    app::TADSForm form;
+    form.UseAPICBox->setChecked(!GetParam());
+    form.show();
+    ASSERT_TRUE(testsupport::DropFiles(form, {dir_.u16("folder link")}));
+    EXPECT_EQ(form.TrgLB->text().toStdU16String(), dir_.u16("folder link"));
+    ASSERT_EQ(form.StreamNames(), std::vector<std::u16string>{u":on folder:$DATA"});
+
+    const auto run = faults::SaveRowThroughWindow(form, 0, out.path());
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.report.isEmpty()) << run.report.toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(out.path() / "folder link.on folder"), "on the folder");
+}
+
 TEST_P(LinkTest, DroppedBrokenLinksShowTheirErrors)
 {
     app::TADSForm form;

@@ -48,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErrnoMappingTest,
                                          ErrnoCase{EIO, ERROR_IO_DEVICE},
                                          ErrnoCase{ELOOP, ERROR_CANT_RESOLVE_FILENAME},
                                          ErrnoCase{ELIBACC, ERROR_CANT_ACCESS_FILE},
+                                         ErrnoCase{ENXIO, ERROR_CANT_ACCESS_FILE},
+                                         ErrnoCase{ENODEV, ERROR_CANT_ACCESS_FILE},
                                          ErrnoCase{EOPNOTSUPP, ERROR_NOT_SUPPORTED},
                                          ErrnoCase{EXDEV, ERROR_GEN_FAILURE}));
 
