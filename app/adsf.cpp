@@ -127,7 +127,8 @@ void TADSForm::AddStreamRow(std::size_t row, const std::u16string& name, std::in
 void TADSForm::ShowEnumerationEnd(DWORD lastError)
 {
     if (lastError == ERROR_HANDLE_EOF) {
-        StsBar->showMessage(QStringLiteral("ok!") + Text(platform::HiddenStreamsNote(TrgLB->text().toStdU16String())));
+        const std::u16string note = platform::HiddenStreamsNote(TrgLB->text().toStdU16String());
+        StsBar->showMessage(QStringLiteral("ok!") + Text(note));
         return;
     }
     StsBar->showMessage(QStringLiteral("err(%1):").arg(lastError) + Text(forms::SysErrorMessage(lastError)));
