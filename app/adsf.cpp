@@ -7,6 +7,7 @@
 #include "dialogs/savef.h"
 #include "dialogs/saveprogf.h"
 #include "platform/forms/syserror.h"
+#include "platform/hidden_streams.h"
 #include "platform/shell.h"
 #include "shared/dropped_files.h"
 
@@ -121,11 +122,13 @@ void TADSForm::AddStreamRow(std::size_t row, const std::u16string& name, std::in
     FStreamSizes[row] = size;
 }
 
-// ERROR_HANDLE_EOF is the normal end: no (further) data stream.
+// ERROR_HANDLE_EOF is the normal end: no (further) data stream. A volume
+// that hides its named streams is told of after the "ok!".
 void TADSForm::ShowEnumerationEnd(DWORD lastError)
 {
     if (lastError == ERROR_HANDLE_EOF) {
-        StsBar->showMessage(QStringLiteral("ok!"));
+        const std::u16string note = platform::HiddenStreamsNote(TrgLB->text().toStdU16String());
+        StsBar->showMessage(QStringLiteral("ok!") + Text(note));
         return;
     }
     StsBar->showMessage(QStringLiteral("err(%1):").arg(lastError) + Text(forms::SysErrorMessage(lastError)));

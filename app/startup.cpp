@@ -13,7 +13,9 @@ namespace app {
 namespace {
 
 // The shared units (COM for this thread), then the enumeration's binding of
-// the find-stream functions; released in reverse when the program ends.
+// the find-stream functions; released in reverse once the message loop has
+// ended, before the application object and the main window end (and on
+// the way out of an exception, at the latest).
 class UnitLifetime {
 public:
     UnitLifetime()
@@ -21,26 +23,40 @@ public:
         shared::InitializeCom();
         ads::BindStreamFunctions();
     }
-    ~UnitLifetime()
+    ~UnitLifetime() { Finalize(); }
+    void Finalize()
     {
+        if (!initialized_)
+            return;
+        initialized_ = false;
         ads::ReleaseStreamFunctions();
         shared::UninitializeCom();
     }
     UnitLifetime(const UnitLifetime&) = delete;
     UnitLifetime& operator=(const UnitLifetime&) = delete;
+
+private:
+    bool initialized_ = true;
 };
 
 } // namespace
 
 int RunVelmora(int argc, char** argv, const std::function<void(forms::TApplication&)>& whenShown)
 {
-    const UnitLifetime units;
-    forms::TApplication application(argc, argv);
+    UnitLifetime units;
+    // The program takes no command line: the toolkit sees the program's
+    // name alone, so no argument (-platform, -stylesheet, ...) reaches it.
+    static char fallbackName[] = "velmora";
+    char* programOnly[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+    int programOnlyCount = 1;
+    forms::TApplication application(programOnlyCount, programOnly);
     SetApplicationIdentity();
     TADSForm ADSForm;
     if (whenShown)
         QTimer::singleShot(0, &application, [&] { whenShown(application); });
-    return application.Run(ADSForm);
+    const int result = application.Run(ADSForm);
+    units.Finalize();
+    return result;
 }
 
 } // namespace app

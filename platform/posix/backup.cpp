@@ -166,6 +166,10 @@ long long ReadData(BackupContext& context, char* out, std::uint64_t want, DWORD&
         std::memcpy(out, record.bytes.data() + context.DataPos(), want);
         return static_cast<long long>(want);
     }
+    if (record.source == BackupRecord::Source::MainData && context.file->pathOnly != PathOnly::No) {
+        error = ERROR_CANT_ACCESS_FILE; // nothing of a special file is read
+        return -1;
+    }
     const int fd = DataDescriptor(context);
     if (fd < 0) {
         error = Win32ErrorForPath(errno, record.streamPath);

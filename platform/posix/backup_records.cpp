@@ -20,18 +20,29 @@ void AppendLittleEndian(std::string& out, std::uint64_t value, int bytes)
         out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+// An extended attribute of the open file, asked through its descriptor, or
+// by its path for an item opened by its path alone (such a descriptor
+// cannot be asked; the path names no link for a special file, and the link
+// itself for a reparse point the volume cannot follow).
+ssize_t GetAttribute(const FileObject& file, const char* name, char* value, std::size_t size)
+{
+    if (file.pathOnly != PathOnly::No)
+        return ::lgetxattr(file.hostPath.c_str(), name, value, size);
+    return ::fgetxattr(file.fd.get(), name, value, size);
+}
+
 // The value of an extended attribute of the open file; none when the file
 // system lacks it or the file has none.
-std::optional<std::string> ReadAttribute(int fd, const char* name)
+std::optional<std::string> ReadAttribute(const FileObject& file, const char* name)
 {
     for (;;) {
-        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        const ssize_t size = GetAttribute(file, name, nullptr, 0);
         if (size < 0)
             return std::nullopt;
         std::string value(static_cast<std::size_t>(size), '\0');
         if (size == 0)
             return value;
-        const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+        const ssize_t got = GetAttribute(file, name, value.data(), value.size());
         if (got >= 0) {
             value.resize(static_cast<std::size_t>(got));
             return value;
@@ -41,9 +52,9 @@ std::optional<std::string> ReadAttribute(int fd, const char* name)
     }
 }
 
-void AddAttributeRecord(std::vector<BackupRecord>& records, int fd, const char* attribute, DWORD id)
+void AddAttributeRecord(std::vector<BackupRecord>& records, const FileObject& file, const char* attribute, DWORD id)
 {
-    auto value = ReadAttribute(fd, attribute);
+    auto value = ReadAttribute(file, attribute);
     if (!value || value->empty())
         return;
     BackupRecord record;
@@ -53,18 +64,18 @@ void AddAttributeRecord(std::vector<BackupRecord>& records, int fd, const char* 
     records.push_back(std::move(record));
 }
 
-DWORD AddNamedStreams(std::vector<BackupRecord>& records, const std::string& file)
+DWORD AddNamedStreams(std::vector<BackupRecord>& records, const FileObject& file)
 {
-    const auto list = ReadStreamsList(file);
+    const auto list = ReadStreamsList(file.hostPath, file.pathOnly != PathOnly::Unfollowable);
     if (list.support == StreamSupport::Error)
-        return Win32ErrorForPath(list.error, file);
+        return Win32ErrorForPath(list.error, file.hostPath);
     for (const auto& name : list.names) {
         BackupRecord record;
         record.id = BACKUP_ALTERNATE_DATA;
         record.source = BackupRecord::Source::NamedStream;
-        record.streamPath = file + ":" + name;
+        record.streamPath = file.hostPath + ":" + name;
         struct stat st {};
-        if (::stat(record.streamPath.c_str(), &st) < 0)
+        if (::lstat(record.streamPath.c_str(), &st) < 0)
             continue; // removed since the list was read
         record.size = st.st_size;
         record.name = u":" + FromUtf8(name) + u":$DATA";
@@ -91,13 +102,13 @@ std::string EncodeRecordHead(const BackupRecord& record)
 DWORD BuildBackupRecords(const FileObject& file, bool processSecurity, std::vector<BackupRecord>& records)
 {
     records.clear();
-    const int fd = file.fd.get();
     const bool wholeFile = file.stream.empty();
     if (processSecurity && wholeFile)
-        AddAttributeRecord(records, fd, "system.ntfs_acl", BACKUP_SECURITY_DATA);
-    if (!file.isFolder) {
+        AddAttributeRecord(records, file, "system.ntfs_acl", BACKUP_SECURITY_DATA);
+    // A reparse point the volume cannot follow shows no data of its own.
+    if (!file.isFolder && file.pathOnly != PathOnly::Unfollowable) {
         struct stat st {};
-        if (::fstat(fd, &st) < 0)
+        if (::fstat(file.fd.get(), &st) < 0)
             return Win32ErrorFromErrno(errno);
         BackupRecord data;
         data.id = BACKUP_DATA;
@@ -107,9 +118,9 @@ DWORD BuildBackupRecords(const FileObject& file, bool processSecurity, std::vect
     }
     if (!wholeFile)
         return ERROR_SUCCESS;
-    AddAttributeRecord(records, fd, "system.ntfs_ea", BACKUP_EA_DATA);
-    AddAttributeRecord(records, fd, "system.ntfs_object_id", BACKUP_OBJECT_ID);
-    return AddNamedStreams(records, file.hostPath);
+    AddAttributeRecord(records, file, "system.ntfs_ea", BACKUP_EA_DATA);
+    AddAttributeRecord(records, file, "system.ntfs_object_id", BACKUP_OBJECT_ID);
+    return AddNamedStreams(records, file);
 }
 
 } // namespace platform::posix

@@ -3,10 +3,12 @@
 #include <cstdlib>
 
 #include "platform/posix/shell_api.h"
+#include "platform/shell_testseam.h"
 
 namespace {
 thread_local int comInitCount = 0;
-}
+std::function<void()> uninitializeWatcher;
+} // namespace
 
 HRESULT CoInitialize(LPVOID)
 {
@@ -17,6 +19,13 @@ void CoUninitialize()
 {
     if (comInitCount > 0)
         --comInitCount;
+    if (uninitializeWatcher)
+        uninitializeWatcher();
+}
+
+void platform::testseam::WatchCoUninitialize(std::function<void()> watcher)
+{
+    uninitializeWatcher = std::move(watcher);
 }
 
 void CoTaskMemFree(LPVOID pv) { std::free(pv); }

@@ -34,6 +34,9 @@ DWORD Win32ErrorFromErrno(int err)
     case EMFILE:
     case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
     case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
+    case ELIBACC: // ntfs-3g: a reparse point it cannot follow
+    case ENXIO:   // a special file reached as a file: no device or reader behind it
+    case ENODEV: return ERROR_CANT_ACCESS_FILE;
     case EFBIG: return ERROR_FILE_TOO_LARGE;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
     default: return ERROR_GEN_FAILURE;

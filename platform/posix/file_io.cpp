@@ -23,6 +23,8 @@ std::shared_ptr<FileObject> TransferTarget(HANDLE handle, DWORD neededAccess, LP
         return Fail(ERROR_INVALID_HANDLE, nullptr);
     if (file->isFolder)
         return Fail(ERROR_INVALID_FUNCTION, nullptr);
+    if (file->pathOnly != PathOnly::No)
+        return Fail(ERROR_CANT_ACCESS_FILE, nullptr);
     if (!(file->access & neededAccess))
         return Fail(ERROR_ACCESS_DENIED, nullptr);
     return file;

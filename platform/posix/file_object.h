@@ -8,6 +8,16 @@
 
 namespace platform::posix {
 
+// Items opened by their path alone (O_PATH), of which nothing is read:
+// special files, whose opening could block (a FIFO without a writer) or
+// reach a device of this machine, and reparse points the volume cannot
+// follow.
+enum class PathOnly {
+    No,
+    SpecialFile, // FIFO, socket, character or block device
+    Unfollowable,
+};
+
 struct FileObject : KernelObject {
     static constexpr Kind ObjectKind = Kind::File;
     FileObject() : KernelObject(ObjectKind) {}
@@ -16,6 +26,7 @@ struct FileObject : KernelObject {
     UniqueFd lockFd;       // a readable descriptor for the share-mode locks when fd is write-only
     DWORD access = 0;      // the access asked for (GENERIC_READ, GENERIC_WRITE, DELETE)
     bool isFolder = false;
+    PathOnly pathOnly = PathOnly::No;
     std::string hostPath;  // as opened: the file, or "file:name" for a stream
     std::string stream;    // the stream name, empty for the file itself
 };

@@ -40,28 +40,34 @@ void Fill(const StreamEntry& entry, LPVOID out)
 }
 
 // Appends the named streams; returns 0 or the Win32 error.
-DWORD AppendNamedStreams(const std::string& file, std::vector<StreamEntry>& entries)
+DWORD AppendNamedStreams(const ResolvedPath& item, std::vector<StreamEntry>& entries)
 {
-    const auto list = ReadStreamsList(file);
+    const auto list = ReadStreamsList(item.file, !item.unfollowable);
     if (list.support == StreamSupport::Error)
-        return Win32ErrorForPath(list.error, file);
+        return Win32ErrorForPath(list.error, item.file);
     for (const auto& name : list.names) {
         struct stat st {};
-        if (::stat((file + ":" + name).c_str(), &st) < 0)
+        if (::lstat((item.file + ":" + name).c_str(), &st) < 0)
             continue; // removed since the list was read
         entries.push_back({st.st_size, u":" + platform::FromUtf8(name) + u":$DATA"});
     }
     return ERROR_SUCCESS;
 }
 
-DWORD ListStreams(const std::string& file, std::vector<StreamEntry>& entries)
+// The main stream first, for what has one: a file, or a special file
+// (FIFO, socket, device: the size of what the volume stores for it, taken
+// without opening it). A folder has none, nor has a reparse point the
+// volume cannot follow, whose own size is only that of its link text.
+DWORD ListStreams(const ResolvedPath& item, std::vector<StreamEntry>& entries)
 {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) < 0)
-        return Win32ErrorForPath(errno, file);
-    if (!S_ISDIR(st.st_mode))
-        entries.push_back({st.st_size, u"::$DATA"});
-    return AppendNamedStreams(file, entries);
+    if (!item.unfollowable) {
+        struct stat st {};
+        if (::stat(item.file.c_str(), &st) < 0)
+            return Win32ErrorForPath(errno, item.file);
+        if (!S_ISDIR(st.st_mode))
+            entries.push_back({st.st_size, u"::$DATA"});
+    }
+    return AppendNamedStreams(item, entries);
 }
 
 } // namespace
@@ -74,7 +80,7 @@ HANDLE FindFirstStreamW(LPCWSTR lpFileName, STREAM_INFO_LEVELS InfoLevel, LPVOID
     if (const DWORD error = ResolvePath(platform::FromWide(lpFileName), path))
         return Fail(error, INVALID_HANDLE_VALUE);
     auto find = std::make_shared<FindStreamObject>();
-    if (const DWORD error = ListStreams(path.file, find->entries))
+    if (const DWORD error = ListStreams(path, find->entries))
         return Fail(error, INVALID_HANDLE_VALUE);
     if (find->entries.empty())
         return Fail(ERROR_HANDLE_EOF, INVALID_HANDLE_VALUE);

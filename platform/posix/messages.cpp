@@ -47,6 +47,7 @@ constexpr SystemMessage SystemMessages[] = {
     {ERROR_MR_MID_NOT_FOUND,
      u"The system cannot find message text for message number 0x%1 in the message file for %2.\r\n"},
     {ERROR_IO_DEVICE, u"The request could not be performed because of an I/O device error.\r\n"},
+    {ERROR_CANT_ACCESS_FILE, u"The file cannot be accessed by the system.\r\n"},
     {ERROR_CANT_RESOLVE_FILENAME, u"The name of the file cannot be resolved by the system.\r\n"},
 };
 

@@ -25,13 +25,63 @@ int AccessFlags(DWORD access)
     return write ? O_WRONLY : O_RDONLY;
 }
 
+// Opens without waiting: should the path have become a FIFO since it was
+// looked at, the open returns at once instead of waiting for a writer.
 int OpenRetryingOnSignal(const std::string& host, int flags)
 {
     int fd;
     do {
-        fd = ::open(host.c_str(), flags | CommonFlags, NewFileMode);
+        fd = ::open(host.c_str(), flags | CommonFlags | O_NONBLOCK, NewFileMode);
     } while (fd < 0 && errno == EINTR);
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+bool IsSpecialFile(mode_t mode)
+{
+    return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode);
+}
+
+bool IsSpecialFile(const std::string& host)
+{
+    struct stat st {};
+    return ::lstat(host.c_str(), &st) == 0 && IsSpecialFile(st.st_mode);
+}
+
+bool WritesOrTruncates(const OpenRequest& request)
+{
+    return (request.access & GENERIC_WRITE) || request.disposition == CREATE_ALWAYS
+        || request.disposition == TRUNCATE_EXISTING;
+}
+
+// An item that is opened by its path alone: reading its data, writing or
+// truncating it fail as the system cannot reach them.
+OpenResult OpenPathOnly(const ResolvedPath& path, const OpenRequest& request, PathOnly kind)
+{
+    OpenResult result;
+    if (request.disposition == CREATE_NEW) {
+        result.error = ERROR_FILE_EXISTS;
+        return result;
+    }
+    if (WritesOrTruncates(request)) {
+        result.error = ERROR_CANT_ACCESS_FILE;
+        return result;
+    }
+    UniqueFd fd(::open(path.host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) {
+        result.error = Win32ErrorForPath(errno, path.host);
+        return result;
+    }
+    auto file = std::make_shared<FileObject>();
+    file->fd = std::move(fd);
+    file->access = request.access;
+    file->pathOnly = kind;
+    file->hostPath = path.host;
+    file->stream = path.stream;
+    result.error = request.disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
+    result.file = std::move(file);
+    return result;
 }
 
 struct RawOpen {
@@ -100,6 +150,10 @@ UniqueFd ReadableForLocks(const std::string& host, DWORD access)
 
 OpenResult OpenResolved(const ResolvedPath& path, const OpenRequest& request)
 {
+    if (path.unfollowable && !path.isStream())
+        return OpenPathOnly(path, request, PathOnly::Unfollowable);
+    if (IsSpecialFile(path.host))
+        return OpenPathOnly(path, request, PathOnly::SpecialFile);
     OpenResult result;
     RawOpen raw = OpenForDisposition(path.host, AccessFlags(request.access), request.disposition);
     if (!raw.fd.valid() && raw.error == EISDIR && request.backupSemantics)
@@ -113,6 +167,8 @@ OpenResult OpenResolved(const ResolvedPath& path, const OpenRequest& request)
         result.error = Win32ErrorFromErrno(errno);
         return result;
     }
+    if (IsSpecialFile(st.st_mode)) // it became one since it was looked at
+        return OpenPathOnly(path, request, PathOnly::SpecialFile);
     const bool isFolder = S_ISDIR(st.st_mode);
     if (isFolder && (!request.backupSemantics || Truncates(request.disposition, raw.existed))) {
         result.error = ERROR_ACCESS_DENIED;

@@ -1,8 +1,12 @@
 #include "platform/posix/stream_path.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/posix/errors.h"
 #include "platform/posix/streams_list.h"
@@ -49,23 +53,65 @@ bool Exists(const std::string& hostPath)
     return ::lstat(hostPath.c_str(), &st) == 0;
 }
 
-void SetPlain(ResolvedPath& out, std::string host)
+// The item a host path stands for: the path itself, or the target of the
+// symbolic link it names. A path that does not exist stays as it is.
+struct Item {
+    std::string path;
+    bool unfollowable = false;
+};
+
+bool IsUnfollowableLink(const std::string& hostPath)
 {
-    out.file = host;
-    out.host = std::move(host);
+    char text[PATH_MAX];
+    const ssize_t length = ::readlink(hostPath.c_str(), text, sizeof text);
+    return length > 0 && IsUnfollowableReparseText(std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+DWORD ResolveItem(const std::string& hostPath, Item& item)
+{
+    item = Item{hostPath, false};
+    struct stat st {};
+    if (::lstat(hostPath.c_str(), &st) < 0 || !S_ISLNK(st.st_mode))
+        return ERROR_SUCCESS;
+    if (IsUnfollowableLink(hostPath)) {
+        item.unfollowable = true;
+        return ERROR_SUCCESS;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> target(::realpath(hostPath.c_str(), nullptr), &std::free);
+    if (!target)
+        return Win32ErrorForPath(errno, hostPath); // ENOENT: dangling; ELOOP: a loop
+    item.path = target.get();
+    return ERROR_SUCCESS;
+}
+
+void SetItem(ResolvedPath& out, const Item& item)
+{
+    out.file = item.path;
+    out.host = item.path;
     out.stream.clear();
+    out.unfollowable = item.unfollowable;
+}
+
+// The whole path as one item, a link resolved.
+DWORD SetWhole(ResolvedPath& out, const std::string& host)
+{
+    Item item;
+    if (const DWORD error = ResolveItem(host, item))
+        return error;
+    SetItem(out, item);
+    return ERROR_SUCCESS;
 }
 
 // Applies what the syntax said once the file system is known to keep streams.
-DWORD ApplyStreamSyntax(const ParsedStreamPath& parsed, ResolvedPath& out)
+DWORD ApplyStreamSyntax(const ParsedStreamPath& parsed, const Item& item, ResolvedPath& out)
 {
     switch (parsed.kind) {
     case Kind::InvalidName: return ERROR_INVALID_NAME;
     case Kind::NameTooLong: return ERROR_FILENAME_EXCED_RANGE;
-    case Kind::MainStream: SetPlain(out, ToUtf8(parsed.file)); return ERROR_SUCCESS;
+    case Kind::MainStream: SetItem(out, item); return ERROR_SUCCESS;
     default: break;
     }
-    out.file = ToUtf8(parsed.file);
+    SetItem(out, item);
     out.stream = ToUtf8(parsed.name);
     out.host = out.file + ":" + out.stream;
     return ERROR_SUCCESS;
@@ -83,7 +129,7 @@ DWORD ResolveMissingFile(const ParsedStreamPath& parsed, const std::string& file
     const std::string folder = ParentFolder(file);
     const auto probe = ProbeStreamSupport(folder);
     switch (probe.support) {
-    case StreamSupport::Supported: return ApplyStreamSyntax(parsed, out);
+    case StreamSupport::Supported: return ApplyStreamSyntax(parsed, Item{file, false}, out);
     case StreamSupport::Unsupported: return ERROR_INVALID_NAME;
     default: break;
     }
@@ -125,38 +171,40 @@ std::string ParentFolder(const std::string& hostPath)
     return folder;
 }
 
+bool IsUnfollowableReparseText(std::string_view linkText)
+{
+    return linkText.starts_with("unsupported reparse tag 0x");
+}
+
 DWORD ResolvePath(std::u16string_view path, ResolvedPath& out)
 {
     if (path.empty())
         return ERROR_PATH_NOT_FOUND;
     const auto parsed = ParseStreamPath(path);
-    if (parsed.kind == Kind::Plain) {
-        SetPlain(out, ToUtf8(path));
-        return ERROR_SUCCESS;
-    }
+    if (parsed.kind == Kind::Plain)
+        return SetWhole(out, ToUtf8(path));
     const std::string whole = ToUtf8(path);
-    const std::string file = ToUtf8(parsed.file);
-    const auto probe = ProbeStreamSupport(file);
+    Item item;
+    if (const DWORD error = ResolveItem(ToUtf8(parsed.file), item))
+        return Exists(whole) ? SetWhole(out, whole) : error;
+    const auto probe = ProbeStreamSupport(item.path, !item.unfollowable);
     switch (probe.support) {
     case StreamSupport::Supported:
-        return ApplyStreamSyntax(parsed, out);
+        return ApplyStreamSyntax(parsed, item, out);
     case StreamSupport::Unsupported:
         if (!Exists(whole))
             return ERROR_INVALID_NAME;
-        SetPlain(out, whole);
-        return ERROR_SUCCESS;
+        return SetWhole(out, whole);
     default:
         break;
     }
-    if (Exists(whole)) {
-        SetPlain(out, whole);
-        return ERROR_SUCCESS;
-    }
+    if (Exists(whole))
+        return SetWhole(out, whole);
     if (probe.error == ENOENT)
-        return ResolveMissingFile(parsed, file, out);
+        return ResolveMissingFile(parsed, item.path, out);
     if (probe.error == ENOTDIR)
         return ERROR_PATH_NOT_FOUND;
-    return SupportError(probe, file);
+    return SupportError(probe, item.path);
 }
 
 } // namespace platform::posix

@@ -32,16 +32,27 @@ ParsedStreamPath ParseStreamPath(std::u16string_view path);
 // A path as the POSIX calls take it.
 struct ResolvedPath {
     std::string host;   // the path to open: the file, or "file:name"
-    std::string file;   // the file or folder itself
+    std::string file;   // the file or folder itself, a symbolic link resolved
     std::string stream; // the stream name (UTF-8), empty for the file itself
+    // The item is a reparse point the volume cannot follow (a link whose
+    // text ntfs-3g writes as "unsupported reparse tag 0x..."): `file` is
+    // the link itself, whose named streams can be listed but not opened.
+    bool unfollowable = false;
     bool isStream() const { return !stream.empty(); }
 };
 
 // Resolves a program path against the file systems. A path that exists as
 // a whole is that file (Linux names may hold ':'); otherwise a colon in the
 // last component names a stream, which a file system without named streams
-// refuses with ERROR_INVALID_NAME. Returns 0 or the Win32 error.
+// refuses with ERROR_INVALID_NAME. An item that is a symbolic link stands
+// for its target, as Windows follows its own links: "link:name" is the
+// stream of the target. Returns 0 or the Win32 error (ERROR_FILE_NOT_FOUND
+// for a dangling link, ERROR_CANT_RESOLVE_FILENAME for a loop of links).
 DWORD ResolvePath(std::u16string_view path, ResolvedPath& out);
+
+// Whether a symbolic link's text is ntfs-3g's mark of a reparse point it
+// cannot follow.
+bool IsUnfollowableReparseText(std::string_view linkText);
 
 // The lexical parent folder of a host path ("." for a bare name).
 std::string ParentFolder(const std::string& hostPath);

@@ -27,6 +27,12 @@ StreamsListResult FromError(int err)
     return result;
 }
 
+ssize_t GetStreamsList(const std::string& hostPath, bool followLinks, char* value, std::size_t size)
+{
+    return followLinks ? ::getxattr(hostPath.c_str(), StreamsListAttribute, value, size)
+                       : ::lgetxattr(hostPath.c_str(), StreamsListAttribute, value, size);
+}
+
 } // namespace
 
 std::vector<std::string> ParseStreamsList(std::string_view value)
@@ -44,26 +50,26 @@ std::vector<std::string> ParseStreamsList(std::string_view value)
     return names;
 }
 
-StreamsListResult ProbeStreamSupport(const std::string& hostPath)
+StreamsListResult ProbeStreamSupport(const std::string& hostPath, bool followLinks)
 {
-    if (::getxattr(hostPath.c_str(), StreamsListAttribute, nullptr, 0) < 0)
+    if (GetStreamsList(hostPath, followLinks, nullptr, 0) < 0)
         return FromError(errno);
     StreamsListResult result;
     result.support = StreamSupport::Supported;
     return result;
 }
 
-StreamsListResult ReadStreamsList(const std::string& hostPath)
+StreamsListResult ReadStreamsList(const std::string& hostPath, bool followLinks)
 {
     std::string value;
     for (;;) {
-        const ssize_t size = ::getxattr(hostPath.c_str(), StreamsListAttribute, nullptr, 0);
+        const ssize_t size = GetStreamsList(hostPath, followLinks, nullptr, 0);
         if (size < 0)
             return FromError(errno);
         value.resize(static_cast<std::size_t>(size));
         if (size == 0)
             break;
-        const ssize_t got = ::getxattr(hostPath.c_str(), StreamsListAttribute, value.data(), value.size());
+        const ssize_t got = GetStreamsList(hostPath, followLinks, value.data(), value.size());
         if (got >= 0) {
             value.resize(static_cast<std::size_t>(got));
             break;

@@ -23,10 +23,12 @@ struct StreamsListResult {
 };
 
 // Reads the list of the file or folder at hostPath. A file system without
-// named streams gives Unsupported and no names.
-StreamsListResult ReadStreamsList(const std::string& hostPath);
+// named streams gives Unsupported and no names. Without `followLinks` a
+// symbolic link is asked itself (a reparse point the volume cannot follow
+// keeps its own streams).
+StreamsListResult ReadStreamsList(const std::string& hostPath, bool followLinks = true);
 
 // Only asks whether the path's file system keeps named streams.
-StreamsListResult ProbeStreamSupport(const std::string& hostPath);
+StreamsListResult ProbeStreamSupport(const std::string& hostPath, bool followLinks = true);
 
 } // namespace platform::posix

@@ -29,6 +29,7 @@
 #include "streams/ADSUtils.h"
 #include "streams/Kernel32.h"
 #include "tests/support/drop.h"
+#include "tests/support/fake_kernel32.h"
 #include "tests/support/held_open.h"
 #include "tests/support/modal.h"
 #include "tests/support/test_volume.h"
@@ -53,6 +54,31 @@ Texts Rows(const app::TADSForm& form)
 
 std::u16string Status(const app::TADSForm& form) { return U16(form.StsBar->currentMessage()); }
 std::u16string Target(const app::TADSForm& form) { return U16(form.TrgLB->text()); }
+
+// Selects the row and double-clicks it, as the user does.
+void DoubleClickRow(app::TADSForm& form, int row)
+{
+    const QPoint at = form.ADSLBox->visualItemRect(form.ADSLBox->item(row)).center();
+    QTest::mouseClick(form.ADSLBox->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(form.ADSLBox->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Runs `act`; true when a modal window opened meanwhile (it is closed).
+bool OpensAWindow(const std::function<void()>& act)
+{
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    act();
+    forms::TApplication::ProcessMessages();
+    return opened;
+}
+
+dialogs::TSaveForm* SaveForm(QWidget* modal) { return dynamic_cast<dialogs::TSaveForm*>(modal); }
 
 // The program binds the find-stream functions before its window exists;
 // so does every test here, and it undoes what it changed.
@@ -461,30 +487,8 @@ protected:
         return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
     }
 
-    // Selects the row and double-clicks it, as the user does.
-    void DoubleClickRow(int row)
-    {
-        const QPoint at = form_.ADSLBox->visualItemRect(form_.ADSLBox->item(row)).center();
-        QTest::mouseClick(form_.ADSLBox->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(form_.ADSLBox->viewport(), Qt::LeftButton, {}, at);
-    }
+    void DoubleClickRow(int row) { ::DoubleClickRow(form_, row); }
 
-    // Runs `act`; true when a modal window opened meanwhile (it is closed).
-    static bool OpensAWindow(const std::function<void()>& act)
-    {
-        bool opened = false;
-        QTimer::singleShot(0, [&opened] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                opened = true;
-                modal->close();
-            }
-        });
-        act();
-        forms::TApplication::ProcessMessages();
-        return opened;
-    }
-
-    static dialogs::TSaveForm* SaveForm(QWidget* modal) { return dynamic_cast<dialogs::TSaveForm*>(modal); }
     static dialogs::TSaveProgForm* ProgressForm(QWidget* modal)
     {
         return dynamic_cast<dialogs::TSaveProgForm*>(modal);
@@ -577,5 +581,75 @@ TEST_F(SaveStreamTest, ADoubleClickInAnEmptyListDoesNothing)
         QTest::mouseDClick(form_.ADSLBox->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     }));
 }
+
+// ---- Rows no volume produces ------------------------------------------
+
+// The backup walk of a drop reads records the fake kernel32 serves for any
+// path: names no volume gives.
+class ScriptedRowsTest : public MainWindowTest {
+protected:
+    void DropWithRecords(const std::u16string& target, testsupport::BackupScript script)
+    {
+        kernel32_.ServeBackupStream(std::move(script));
+        form_.UseAPICBox->setChecked(false);
+        form_.show();
+        ASSERT_TRUE(testsupport::DropFiles(form_, {target}));
+    }
+
+    testsupport::FakeKernel32 kernel32_;
+    ScratchDir dir_{testsupport::PlainTestParent()};
+    app::TADSForm form_;
+};
+
+TEST_F(ScriptedRowsTest, AStreamWithoutANameShowsTheNaRowThatIsNotSaved)
+{
+    DropWithRecords(dir_.u16(), testsupport::BackupScript()
+                                    .Record(BACKUP_DATA, u"", 10)
+                                    .Record(BACKUP_ALTERNATE_DATA, u"", 7)
+                                    .Record(BACKUP_ALTERNATE_DATA, u":ZZZ:$DATA", 3));
+    EXPECT_EQ(Rows(form_), (Texts{u"name=<::$DATA>, size=10", u"name=n/a, size=7", u"name=<:ZZZ:$DATA>, size=3"}));
+    EXPECT_EQ(form_.StreamNames(), (Texts{u"::$DATA", u"", u":ZZZ:$DATA"}));
+    EXPECT_EQ(form_.StreamSizes(), (Sizes{10, 7, 3}));
+    EXPECT_EQ(Status(form_), u"ok!");
+    EXPECT_FALSE(OpensAWindow([&] { DoubleClickRow(form_, 1); }));
+    EXPECT_TRUE(OpensAWindow([&] { DoubleClickRow(form_, 2); })) << "the named stream beside it is offered";
+}
+
+TEST_F(ScriptedRowsTest, AtADriveRootTheDisplayNameIsTheStreamNameAlone)
+{
+    const std::u16string root(1, platform::PathDelim);
+    DropWithRecords(root, testsupport::BackupScript().Record(BACKUP_ALTERNATE_DATA, u":s:$DATA", 5));
+    EXPECT_EQ(Target(form_), root);
+    QString shownName;
+    testsupport::WhenModalIs(SaveForm, [&](QWidget* modal) {
+        shownName = SaveForm(modal)->ADSNameLB->text();
+        SaveForm(modal)->CancelBtn->click();
+    });
+    DoubleClickRow(form_, 0);
+    EXPECT_EQ(shownName, ":s:$DATA");
+}
+
+// Only a name that is exactly "::$DATA" is refused as the main stream.
+struct RefusalCase {
+    std::u16string name;
+    bool offered;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << platform::ToUtf8(c.name); }
+
+class MainStreamRefusalTest : public ScriptedRowsTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(MainStreamRefusalTest, RefusesExactlyTheMainStreamsName)
+{
+    DropWithRecords(dir_.u16(), testsupport::BackupScript().Record(BACKUP_ALTERNATE_DATA, GetParam().name, 4));
+    ASSERT_EQ(form_.StreamNames(), Texts{GetParam().name});
+    EXPECT_EQ(OpensAWindow([&] { DoubleClickRow(form_, 0); }), GetParam().offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MainStreamRefusalTest,
+                         ::testing::Values(RefusalCase{u"::$DATA", false}, RefusalCase{u"::$data", true},
+                                           RefusalCase{u"::$Data", true}, RefusalCase{u" ::$DATA", true},
+                                           RefusalCase{u"::$DATA ", true}),
+                         [](const auto& testInfo) { return std::to_string(testInfo.index); });
 
 } // namespace

@@ -92,20 +92,34 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output)
     return status;
 }
 
-ScratchMount::ScratchMount(Kind kind, const fs::path& parent, unsigned sizeKiB) : base_(UniqueBase(parent))
+bool ScratchMount::MakeMountPoint()
 {
     if (::geteuid() != 0) {
         failure_ = "mounting needs root";
-        return;
+        return false;
     }
     fs::create_directories(base_);
     root_ = fs::canonical(base_) / "root";
     fs::create_directory(root_);
+    return true;
+}
+
+ScratchMount::ScratchMount(Kind kind, const fs::path& parent, unsigned sizeKiB) : base_(UniqueBase(parent))
+{
+    if (!MakeMountPoint())
+        return;
     switch (kind) {
     case Kind::Ntfs: MountNtfs(sizeKiB); break;
     case Kind::Tmpfs: MountTmpfs(sizeKiB, false); break;
     case Kind::ReadOnlyTmpfs: MountTmpfs(sizeKiB, true); break;
     }
+}
+
+ScratchMount::ScratchMount(const NtfsMountOptions& how, const fs::path& parent, unsigned sizeKiB)
+    : base_(UniqueBase(parent)), ntfs_(how)
+{
+    if (MakeMountPoint())
+        MountNtfs(sizeKiB);
 }
 
 ScratchMount::~ScratchMount()
@@ -137,25 +151,25 @@ void ScratchMount::MountNtfs(unsigned sizeKiB)
 void ScratchMount::StartNtfs()
 {
     // Kept in the foreground, so that the test knows which process serves it.
-    daemon_ = Spawn({"ntfs-3g", "-o", "streams_interface=windows,no_detach", (base_ / "volume.img").string(),
-                     root_.string()},
+    const std::string options = ntfs_.options.empty() ? "no_detach" : ntfs_.options + ",no_detach";
+    daemon_ = Spawn({ntfs_.program, "-o", options, (base_ / "volume.img").string(), root_.string()},
                     base_ / "ntfs-3g.log");
     if (daemon_ < 0) {
-        failure_ = "ntfs-3g cannot be started";
+        failure_ = ntfs_.program + " cannot be started";
         return;
     }
     for (int i = 0; i < 500 && !IsMounted(root_); ++i) {
         int status = 0;
         if (::waitpid(daemon_, &status, WNOHANG) == daemon_) {
             daemon_ = -1;
-            failure_ = "ntfs-3g ended: " + ReadFile(base_ / "ntfs-3g.log");
+            failure_ = ntfs_.program + " ended: " + ReadFile(base_ / "ntfs-3g.log");
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     mounted_ = IsMounted(root_);
     if (!mounted_)
-        failure_ = "ntfs-3g did not mount " + root_.string();
+        failure_ = ntfs_.program + " did not mount " + root_.string();
 }
 
 void ScratchMount::MountTmpfs(unsigned sizeKiB, bool readOnly)

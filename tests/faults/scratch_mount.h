@@ -17,6 +17,12 @@ namespace faults {
 // what it printed in `output`.
 int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
 
+// How an NTFS volume is mounted: the FUSE driver and its options.
+struct NtfsMountOptions {
+    std::string program = "ntfs-3g";
+    std::string options = "streams_interface=windows"; // empty: the driver's defaults
+};
+
 class ScratchMount {
 public:
     enum class Kind {
@@ -27,6 +33,8 @@ public:
 
     // Mounts a new file system of this kind under `parent`.
     ScratchMount(Kind kind, const std::filesystem::path& parent, unsigned sizeKiB = 16384);
+    // Mounts a new NTFS volume under `parent` with this driver and options.
+    ScratchMount(const NtfsMountOptions& how, const std::filesystem::path& parent, unsigned sizeKiB = 16384);
     ~ScratchMount();
     ScratchMount(const ScratchMount&) = delete;
     ScratchMount& operator=(const ScratchMount&) = delete;
@@ -46,6 +54,7 @@ public:
     void KillDaemon();
 
 private:
+    bool MakeMountPoint();
     void MountNtfs(unsigned sizeKiB);
     void StartNtfs();
     void MountTmpfs(unsigned sizeKiB, bool readOnly);
@@ -54,6 +63,7 @@ private:
     std::filesystem::path base_;
     std::filesystem::path root_;
     std::string failure_;
+    NtfsMountOptions ntfs_;
     int daemon_ = -1;
     bool mounted_ = false;
 };

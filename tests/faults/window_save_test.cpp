@@ -7,23 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 
 #include "app/adsf.h"
-#include "dialogs/savef.h"
-#include "dialogs/saveprogf.h"
 #include "streams/ADSUtils.h"
 #include "tests/faults/copy_run.h"
 #include "tests/faults/fault_support.h"
 #include "tests/faults/process_usage.h"
 #include "tests/faults/scratch_mount.h"
+#include "tests/faults/window_user.h"
 #include "tests/support/drop.h"
 #include "tests/support/test_volume.h"
 #include "tests/support/stream_binding.h"
@@ -31,55 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// What the user saw on the way, answering each window as it comes: the
-// save dialog gets the folder and Save, a report is read and closed, the
-// progress dialog is acknowledged or, after a report, closed.
-struct UserRun {
-    QString report;
-    QString buttonAtClose;
-    bool timedOut = false;
-};
-
-class User {
-public:
-    User(QString folder, UserRun& run) : folder_(std::move(folder)), run_(run) { clock_.start(); }
-
-    void Poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* save = dynamic_cast<dialogs::TSaveForm*>(modal)) {
-            save->FolderEd->setText(folder_);
-            save->SaveBtn->click();
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            run_.report = box->text();
-            box->accept();
-        } else if (auto* progress = dynamic_cast<dialogs::TSaveProgForm*>(modal)) {
-            if (progress->CancelBtn->text() == QStringLiteral("&Ok")) {
-                run_.buttonAtClose = progress->CancelBtn->text();
-                progress->CancelBtn->click();
-                return;
-            }
-            if (!run_.report.isEmpty()) {
-                run_.buttonAtClose = progress->CancelBtn->text();
-                progress->close();
-                return;
-            }
-        }
-        if (clock_.elapsed() > 60000) {
-            run_.timedOut = true;
-            if (modal)
-                modal->close();
-            return;
-        }
-        QTimer::singleShot(5, [this] { Poll(); });
-    }
-
-private:
-    QString folder_;
-    UserRun& run_;
-    QElapsedTimer clock_;
-};
 
 enum class Fault { None, SourceShrunk, DestinationFull };
 
@@ -125,12 +68,7 @@ TEST_P(SaveThroughTheWindow, EndsInTheCopyOrAClearReport)
         fs::resize_file(dir.path() / "f.txt:s", 5000);
     const std::size_t descriptors = faults::OpenDescriptors();
 
-    UserRun run;
-    User user(QString::fromStdString(folder.string()), run);
-    QTimer::singleShot(0, [&user] { user.Poll(); });
-    const QPoint at = form.ADSLBox->visualItemRect(form.ADSLBox->item(1)).center();
-    QTest::mouseClick(form.ADSLBox->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(form.ADSLBox->viewport(), Qt::LeftButton, {}, at);
+    const faults::UserRun run = faults::SaveRowThroughWindow(form, 1, folder);
 
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(faults::OpenDescriptors(), descriptors);

@@ -46,6 +46,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErrnoMappingTest,
                                          ErrnoCase{EILSEQ, ERROR_INVALID_NAME},
                                          ErrnoCase{EINVAL, ERROR_INVALID_PARAMETER},
                                          ErrnoCase{EIO, ERROR_IO_DEVICE},
+                                         ErrnoCase{ELOOP, ERROR_CANT_RESOLVE_FILENAME},
+                                         ErrnoCase{ELIBACC, ERROR_CANT_ACCESS_FILE},
+                                         ErrnoCase{ENXIO, ERROR_CANT_ACCESS_FILE},
+                                         ErrnoCase{ENODEV, ERROR_CANT_ACCESS_FILE},
                                          ErrnoCase{EOPNOTSUPP, ERROR_NOT_SUPPORTED},
                                          ErrnoCase{EXDEV, ERROR_GEN_FAILURE}));
 
@@ -71,16 +75,22 @@ TEST(LastErrorTest, IsKeptPerThread)
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
-// /dev/full fails every write with ENOSPC: the disk-full path of WriteFile.
-TEST(LastErrorTest, FullDeviceWriteIsDiskFull)
+// A device is reached by its path alone, never opened: it cannot be opened
+// for writing (/dev/full would fail every write with ENOSPC, a disk's node
+// would take the bytes), and what is opened for reading gives no data.
+// (WriteFile's disk-full path is met on a full tmpfs in the fault tests.)
+TEST(LastErrorTest, ADeviceIsNeitherWrittenNorRead)
 {
-    HandleGuard full(Open(u"/dev/full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE));
-    ASSERT_TRUE(full.valid()) << GetLastError();
-    const char data[] = "payload";
-    DWORD written = 99;
-    EXPECT_FALSE(WriteFile(full.get(), data, sizeof data, &written, nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
-    EXPECT_EQ(written, 0u);
+    HandleGuard forWriting(Open(u"/dev/full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    EXPECT_FALSE(forWriting.valid());
+    EXPECT_EQ(GetLastError(), ERROR_CANT_ACCESS_FILE);
+    HandleGuard forReading(Open(u"/dev/zero", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    ASSERT_TRUE(forReading.valid()) << GetLastError();
+    char data[8] = {1};
+    DWORD read = 99;
+    EXPECT_FALSE(ReadFile(forReading.get(), data, sizeof data, &read, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_CANT_ACCESS_FILE);
+    EXPECT_EQ(read, 0u);
 }
 
 } // namespace

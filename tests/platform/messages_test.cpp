@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{183, u"Cannot create a file when that file already exists"},
         TextCase{206, u"The filename or extension is too long"},
         TextCase{317, u"The system cannot find message text for message number 0x%1 in the message file for %2"},
-        TextCase{1117, u"The request could not be performed because of an I/O device error"}));
+        TextCase{1117, u"The request could not be performed because of an I/O device error"},
+        TextCase{1920, u"The file cannot be accessed by the system"},
+        TextCase{1921, u"The name of the file cannot be resolved by the system"}));
 
 TEST(FormatMessageTest, UnknownCodeFailsWithMessageNotFound)
 {

@@ -1,5 +1,7 @@
 #include "platform/posix/stream_path.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "tests/platform/platform_test_support.h"
@@ -112,6 +114,54 @@ TEST(ResolvePathTest, PlainFileSystemRefusesStreamsButKeepsColonNames)
     ASSERT_EQ(ResolvePath(dir.u16("a:b"), out), ERROR_SUCCESS);
     EXPECT_EQ(out.host, (dir.path() / "a:b").string());
     EXPECT_FALSE(out.isStream());
+}
+
+// A link stands for its target: the stream of "link:name" is the target's,
+// wherever the link points from (a relative text, a link to a link).
+TEST(ResolvePathTest, ALinkIsResolvedBeforeTheStreamNameIsAppended)
+{
+    REQUIRE_NTFS();
+    testsupport::ScratchDir dir(testsupport::NtfsTestParent());
+    testsupport::WriteBytes(dir.path() / "target", "data");
+    std::filesystem::create_symlink("target", dir.path() / "link");
+    std::filesystem::create_symlink(dir.path() / "link", dir.path() / "link2");
+    const std::string target = std::filesystem::canonical(dir.path() / "target").string();
+    for (const char* link : {"link", "link2"}) {
+        ResolvedPath out;
+        ASSERT_EQ(ResolvePath(dir.u16(std::string(link) + ":s:$DATA"), out), ERROR_SUCCESS) << link;
+        EXPECT_EQ(out.host, target + ":s");
+        EXPECT_EQ(out.file, target);
+        EXPECT_FALSE(out.unfollowable);
+        ASSERT_EQ(ResolvePath(dir.u16(link), out), ERROR_SUCCESS) << link;
+        EXPECT_EQ(out.host, target);
+        ASSERT_EQ(ResolvePath(dir.u16(std::string(link) + "::$DATA"), out), ERROR_SUCCESS) << link;
+        EXPECT_EQ(out.host, target);
+    }
+}
+
+TEST(ResolvePathTest, ADanglingLinkIsMissingAndALoopCannotBeResolved)
+{
+    REQUIRE_NTFS();
+    testsupport::ScratchDir dir(testsupport::NtfsTestParent());
+    std::filesystem::create_symlink("missing", dir.path() / "dangling");
+    std::filesystem::create_symlink("b", dir.path() / "a");
+    std::filesystem::create_symlink("a", dir.path() / "b");
+    ResolvedPath out;
+    EXPECT_EQ(ResolvePath(dir.u16("dangling"), out), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(ResolvePath(dir.u16("dangling:s"), out), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(ResolvePath(dir.u16("a"), out), ERROR_CANT_RESOLVE_FILENAME);
+    EXPECT_EQ(ResolvePath(dir.u16("a:s"), out), ERROR_CANT_RESOLVE_FILENAME);
+}
+
+TEST(UnfollowableReparseTextTest, IsNtfs3gsMarkOnly)
+{
+    using platform::posix::IsUnfollowableReparseText;
+    EXPECT_TRUE(IsUnfollowableReparseText("unsupported reparse tag 0x9000701a"));
+    EXPECT_TRUE(IsUnfollowableReparseText("unsupported reparse tag 0x80000017"));
+    EXPECT_FALSE(IsUnfollowableReparseText("target.txt"));
+    EXPECT_FALSE(IsUnfollowableReparseText("unsupported reparse tag"));
+    EXPECT_FALSE(IsUnfollowableReparseText("./unsupported reparse tag 0x9000701a"));
+    EXPECT_FALSE(IsUnfollowableReparseText(""));
 }
 
 } // namespace

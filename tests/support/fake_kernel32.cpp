@@ -240,6 +240,8 @@ HMODULE WINAPI FakeKernel32::LoadLibraryW(LPCWSTR name)
 BOOL WINAPI FakeKernel32::FreeLibrary(HMODULE module)
 {
     ++active->freedModules_;
+    if (active->freeWatcher_)
+        active->freeWatcher_();
     return active->previous_.FreeLibrary(module);
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,6 +94,8 @@ public:
     // The error mode in force when LoadLibraryW was called.
     UINT errorModeAtLoad() const { return errorModeAtLoad_; }
     int freedModules() const { return freedModules_; }
+    // Calls `watcher` whenever FreeLibrary is called, before the module goes.
+    void WatchFreeLibrary(std::function<void()> watcher) { freeWatcher_ = std::move(watcher); }
 
 private:
     static HANDLE WINAPI CreateFileW(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
@@ -129,6 +132,7 @@ private:
     int closes_ = 0;
     UINT errorModeAtLoad_ = 0;
     int freedModules_ = 0;
+    std::function<void()> freeWatcher_;
     char handleToken_ = 0;
     char contextToken_ = 0;
 };

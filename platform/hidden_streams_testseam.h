@@ -1,0 +1,12 @@
+// For tests only: the file-system type the stand-in reads for a path, for
+// drivers that cannot be loaded on the test machine. The program never
+// calls this.
+#pragma once
+
+namespace platform::testseam {
+
+// statfs reports this type (f_type) for every path from now on; 0 asks the
+// system again.
+void ReportFileSystemType(long type);
+
+} // namespace platform::testseam

@@ -1,0 +1,150 @@
+// NTFS volumes mounted in ways that hide named streams: the window lists
+// what can be listed (the main stream; user.* attributes are no streams)
+// and says after "ok!" that the mount hides the streams and how to mount
+// it. Volumes that show streams, and other file systems, keep a bare "ok!".
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/xattr.h>
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QStatusBar>
+
+#include "app/adsf.h"
+#include "platform/hidden_streams_testseam.h"
+#include "tests/faults/scratch_mount.h"
+#include "tests/support/drop.h"
+#include "tests/support/stream_binding.h"
+#include "tests/support/test_volume.h"
+
+namespace fs = std::filesystem;
+using Texts = std::vector<std::u16string>;
+
+namespace {
+
+const std::u16string HiddenStatus =
+    u"ok! \u2013 named streams are hidden by this mount; mount it with ntfs-3g -o streams_interface=windows";
+
+Texts Rows(const app::TADSForm& form)
+{
+    Texts rows;
+    for (int i = 0; i < form.ADSLBox->count(); ++i)
+        rows.push_back(form.ADSLBox->item(i)->text().toStdU16String());
+    return rows;
+}
+
+std::u16string Status(const app::TADSForm& form) { return form.StsBar->currentMessage().toStdU16String(); }
+
+// Drops `item` under both strategies; the rows and status of each.
+struct Shown {
+    Texts rows;
+    std::u16string status;
+    bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& shown, std::ostream* out)
+{
+    *out << shown.rows.size() << " rows, status \"" << platform::ToUtf8(shown.status) << "\"";
+}
+
+std::vector<Shown> DropUnderBothStrategies(const std::u16string& item)
+{
+    std::vector<Shown> shown;
+    app::TADSForm form;
+    for (bool findStreamFunctions : {true, false}) {
+        form.UseAPICBox->setChecked(findStreamFunctions);
+        EXPECT_TRUE(testsupport::DropFiles(form, {item}));
+        shown.push_back({Rows(form), Status(form)});
+    }
+    return shown;
+}
+
+struct MountCase {
+    const char* name;
+    faults::NtfsMountOptions how;
+};
+
+void PrintTo(const MountCase& c, std::ostream* out) { *out << c.name; }
+
+class HidingMountTest : public ::testing::TestWithParam<MountCase> {
+protected:
+    void SetUp() override { REQUIRE_MOUNT(volume_); }
+
+    testsupport::StreamFunctionsBound bound_;
+    faults::ScratchMount volume_{GetParam().how, testsupport::PlainTestParent()};
+};
+
+TEST_P(HidingMountTest, ListsTheMainStreamAndSaysTheMountHidesTheStreams)
+{
+    const fs::path file = volume_.root() / "f.txt";
+    testsupport::WriteBytes(file, "main");
+    // A named stream where the mount shows streams as attributes; refused
+    // where it shows none.
+    ::setxattr(file.c_str(), "user.s", "stream", 6, 0);
+    const Shown expected{{u"name=<::$DATA>, size=4"}, HiddenStatus};
+    EXPECT_EQ(DropUnderBothStrategies(testsupport::U16(file)), (std::vector<Shown>{expected, expected}));
+}
+
+TEST_P(HidingMountTest, AFolderWithoutRowsStillTellsOfTheMount)
+{
+    fs::create_directory(volume_.root() / "folder");
+    const Shown expected{{}, HiddenStatus};
+    EXPECT_EQ(DropUnderBothStrategies(testsupport::U16(volume_.root() / "folder")),
+              (std::vector<Shown>{expected, expected}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mounts, HidingMountTest,
+    ::testing::Values(MountCase{"ntfs3g_default", {"ntfs-3g", ""}},
+                      MountCase{"ntfs3g_xattr", {"ntfs-3g", "streams_interface=xattr"}},
+                      MountCase{"ntfs3g_none", {"ntfs-3g", "streams_interface=none"}},
+                      MountCase{"lowntfs3g", {"lowntfs-3g", ""}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+class ShowingVolumeTest : public ::testing::Test {
+protected:
+    void TearDown() override { platform::testseam::ReportFileSystemType(0); }
+    testsupport::StreamFunctionsBound bound_;
+};
+
+TEST_F(ShowingVolumeTest, AVolumeThatShowsStreamsKeepsABareOk)
+{
+    REQUIRE_NTFS();
+    testsupport::ScratchDir dir(testsupport::NtfsTestParent());
+    testsupport::WriteBytes(dir.path() / "f.txt", "main");
+    testsupport::WriteBytes(dir.path() / "f.txt:s", "s");
+    const Shown expected{{u"name=<::$DATA>, size=4", u"name=<:s:$DATA>, size=1"}, u"ok!"};
+    EXPECT_EQ(DropUnderBothStrategies(dir.u16("f.txt")), (std::vector<Shown>{expected, expected}));
+}
+
+TEST_F(ShowingVolumeTest, AnotherFileSystemKeepsABareOk)
+{
+    REQUIRE_PLAIN_FS();
+    testsupport::ScratchDir dir(testsupport::PlainTestParent());
+    testsupport::WriteBytes(dir.path() / "f.txt", "main");
+    const Shown expected{{u"name=<::$DATA>, size=4"}, u"ok!"};
+    EXPECT_EQ(DropUnderBothStrategies(dir.u16("f.txt")), (std::vector<Shown>{expected, expected}));
+}
+
+// The kernel's ntfs3 driver cannot be loaded here: what it answers (its
+// file-system type; no "ntfs.streams.list") comes through the seam.
+TEST_F(ShowingVolumeTest, TheKernelsNtfsDriversAreKnownByTheirFileSystemType)
+{
+    REQUIRE_PLAIN_FS();
+    testsupport::ScratchDir dir(testsupport::PlainTestParent());
+    testsupport::WriteBytes(dir.path() / "f.txt", "main");
+    for (const long type : {0x7366746eL /* ntfs3 */, 0x5346544eL /* the older ntfs */}) {
+        platform::testseam::ReportFileSystemType(type);
+        const Shown expected{{u"name=<::$DATA>, size=4"}, HiddenStatus};
+        EXPECT_EQ(DropUnderBothStrategies(dir.u16("f.txt")), (std::vector<Shown>{expected, expected})) << type;
+    }
+    platform::testseam::ReportFileSystemType(0xEF53); // ext4
+    const Shown plain{{u"name=<::$DATA>, size=4"}, u"ok!"};
+    EXPECT_EQ(DropUnderBothStrategies(dir.u16("f.txt")), (std::vector<Shown>{plain, plain}));
+}
+
+} // namespace
