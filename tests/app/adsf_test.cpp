@@ -21,7 +21,7 @@
 #include "app/adsf.h"
 #include "dialogs/savef.h"
 #include "dialogs/saveprogf.h"
-#include "platform/forms/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/forms/native.h"
 #include "platform/shell.h"
 #include "platform/shell_testseam.h"
@@ -383,7 +383,7 @@ BOOL WINAPI SecondReadRaises(HANDLE file, LPBYTE buffer, DWORD count, LPDWORD do
                              BOOL security, LPVOID* context)
 {
     if (!abort && ++backupReads == 2)
-        throw forms::Exception(u"the list could not take the row");
+        throw runtime::Exception(u"the list could not take the row");
     return BackupRead(file, buffer, count, done, abort, security, context);
 }
 

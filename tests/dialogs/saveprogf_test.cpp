@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "dialogs/saveprogf.h"
-#include "platform/forms/filestream.h"
+#include "platform/runtime/filestream.h"
 #include "tests/dialogs/export_fixtures.h"
 #include "tests/support/modal.h"
 #include "tests/support/test_volume.h"
@@ -181,7 +181,7 @@ TEST_F(SaveProgFormFailureTest, MissingDestinationFolderReportsAndCreatesNothing
     EXPECT_FALSE(finishedAfterReport);
     EXPECT_EQ(form.ProgBar->value(), 0);
     EXPECT_FALSE(fs::exists(target.parent_path()));
-    EXPECT_NO_THROW(forms::TFileStream(U16(source), forms::TFileMode::OpenReadExclusive));
+    EXPECT_NO_THROW(runtime::TFileStream(U16(source), runtime::TFileMode::OpenReadExclusive));
 }
 
 TEST_F(SaveProgFormFailureTest, CloseBoxClosesTheDialogAfterAFailure)

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/forms/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/forms/form.h"
 #include "tests/support/modal.h"
 
@@ -33,14 +33,14 @@ public:
         OnEvent(Button, &QPushButton::clicked, &RecordingForm::ButtonClick);
     }
 
-    void ButtonClick(QObject*) { throw forms::Exception(u"boom from a handler"); }
+    void ButtonClick(QObject*) { throw runtime::Exception(u"boom from a handler"); }
 
 protected:
     void WndProc(forms::TMessage& message) override
     {
         Received.push_back(message.Msg);
         if (Throw)
-            throw forms::Exception(u"boom from a message");
+            throw runtime::Exception(u"boom from a message");
         if (CloseWith != forms::mrNone) {
             SetModalResult(CloseWith);
             forms::TApplication::ProcessMessages();
