@@ -20,8 +20,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -166,7 +168,22 @@ std::u16string Caption(const TControl& control)
     return {};
 }
 
-int CaptionExtent(const TControl& control) { return WidgetOf(control)->sizeHint().width(); }
+// A push button's own width is the style's least one; what its caption
+// needs is the text and the margins around it.
+int CaptionExtent(const TControl& control)
+{
+    auto* button = As<QPushButton>(control);
+    if (!button)
+        return control.Kind() == TControlKind::Label || control.Kind() == TControlKind::CheckBox
+                   ? WidgetOf(control)->sizeHint().width()
+                   : 0;
+    QString shown = button->text();
+    shown.remove(QLatin1Char('&'));
+    const QStyle* style = button->style();
+    return button->fontMetrics().horizontalAdvance(shown) +
+           2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+}
 
 bool IsEnabled(const TControl& control) { return WidgetOf(control)->isEnabled(); }
 bool IsChecked(const TCheckBox& box) { return As<QCheckBox>(box)->isChecked(); }
