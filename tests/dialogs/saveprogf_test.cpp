@@ -10,6 +10,7 @@
 #include "platform/forms/test_driver.h"
 #include "platform/runtime/filestream.h"
 #include "tests/dialogs/export_fixtures.h"
+#include "tests/support/form_checks.h"
 #include "tests/support/forms_support.h"
 #include "tests/support/owner_form.h"
 #include "tests/support/probed_progress.h"
@@ -32,6 +33,17 @@ namespace {
 
 forms::TButton& CancelBtn(const forms::TForm& form) { return Get<forms::TButton>(form, u"CancelBtn"); }
 int Bar(const forms::TForm& form) { return td::Position(Get<forms::TProgressBar>(form, u"ProgBar")); }
+
+// A probe that acts once, when the bar first shows 10 % or more.
+std::function<bool(ProbedProgForm&)> AtTenPercent(std::function<void(forms::TForm&)> act)
+{
+    return [act](ProbedProgForm& shown) {
+        if (Bar(shown) < 10)
+            return true;
+        act(shown);
+        return false;
+    };
+}
 
 // A form on a stream of the volume: "carrier.txt:data" holding `bytes`,
 // saved as "saved.bin" beside it.
@@ -125,12 +137,7 @@ TEST_F(SaveProgFormTest, CancelDuringTheCopyClosesWithTwoAndKeepsThePartialFile)
 {
     const std::string bytes = BlockPattern(1000000);
     MakeSource(bytes);
-    ProbedProgForm form([](ProbedProgForm& shown) {
-        if (Bar(shown) < 10)
-            return true;
-        td::Click(CancelBtn(shown));
-        return false;
-    });
+    ProbedProgForm form(AtTenPercent([](forms::TForm& shown) { td::Click(CancelBtn(shown)); }));
 
     EXPECT_EQ(Run(form, 1000000), forms::mrCancel);
     const std::string kept = ReadBytes(target);
@@ -144,12 +151,7 @@ TEST_F(SaveProgFormTest, CloseBoxDuringTheCopyTakesEffectAfterIt)
 {
     const std::string bytes = BlockPattern(1000000);
     MakeSource(bytes);
-    ProbedProgForm form([](ProbedProgForm& shown) {
-        if (Bar(shown) < 10)
-            return true;
-        td::CloseBox(shown);
-        return false;
-    });
+    ProbedProgForm form(AtTenPercent([](forms::TForm& shown) { td::CloseBox(shown); }));
 
     EXPECT_EQ(Run(form, 1000000), forms::mrCancel);
     EXPECT_TRUE(SameBytes(ReadBytes(target), bytes));
@@ -159,12 +161,7 @@ TEST_F(SaveProgFormTest, EscapeDuringTheCopyDoesNotStopIt)
 {
     const std::string bytes = BlockPattern(1000000);
     MakeSource(bytes);
-    ProbedProgForm form([](ProbedProgForm& shown) {
-        if (Bar(shown) < 10)
-            return true;
-        td::Press(shown, td::TKey::Escape);
-        return false;
-    });
+    ProbedProgForm form(AtTenPercent([](forms::TForm& shown) { td::Press(shown, td::TKey::Escape); }));
 
     EXPECT_EQ(Run(form, 1000000), forms::mrCancel);
     EXPECT_TRUE(SameBytes(ReadBytes(target), bytes));
@@ -271,26 +268,14 @@ TEST_F(SaveProgFormFailureTest, FailedWriteIsReported)
     EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, 2 * 4096)));
 }
 
-struct ControlCase {
-    const char16_t* Name;
-    forms::TControlKind Kind;
-    forms::TBounds Bounds;
-    const char16_t* Caption;
-};
-
-void PrintTo(const ControlCase& c, std::ostream* os) { *os << platform::ToUtf8(c.Name); }
+using testsupport::ControlCase;
 
 class SaveProgFormLayoutTest : public ::testing::TestWithParam<ControlCase> {};
 
 TEST_P(SaveProgFormLayoutTest, EachControlSitsWhereTheFormPutsItWithItsCaption)
 {
     TSaveProgForm form(nullptr);
-    const forms::TControl* control = form.FindControl(GetParam().Name);
-    ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->Kind(), GetParam().Kind);
-    EXPECT_EQ(td::Geometry(*control), GetParam().Bounds);
-    EXPECT_EQ(td::Caption(*control), GetParam().Caption);
-    EXPECT_LE(td::CaptionExtent(*control), td::Geometry(*control).Width);
+    testsupport::ExpectControl(form, GetParam());
 }
 
 using enum forms::TControlKind;
@@ -302,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCase{u"Label2", Label, {348, 8, 33, 14}, u"100%"},
                       ControlCase{u"ProgBar", ProgressBar, {33, 8, 309, 17}, u""},
                       ControlCase{u"CancelBtn", Button, {157, 38, 75, 25}, u"&Cancel"}),
-    [](const auto& testCase) { return platform::ToUtf8(testCase.param.Name); });
+    testsupport::ControlCaseName);
 
 TEST(SaveProgFormLookTest, CaptionRangeFontAndFixedFrame)
 {
@@ -313,15 +298,8 @@ TEST(SaveProgFormLookTest, CaptionRangeFontAndFixedFrame)
     EXPECT_EQ(td::Maximum(bar), 100);
     EXPECT_EQ(td::ClientWidth(form), 389);
     EXPECT_EQ(td::ClientHeight(form), 70);
-    const td::TFontInfo font = td::Font(form);
-    EXPECT_EQ(font.Name, u"Tahoma");
-    EXPECT_EQ(font.Height, -12);
-    const td::TFrameInfo frame = td::Frame(form);
-    EXPECT_FALSE(frame.Resizable);
-    EXPECT_FALSE(frame.MinimizeBox);
-    EXPECT_FALSE(frame.MaximizeBox);
-    EXPECT_TRUE(frame.CloseBox);
-    EXPECT_EQ(frame.SystemMenu, (std::vector<std::u16string>{u"Move", u"Close"}));
+    testsupport::ExpectFormFont(form);
+    testsupport::ExpectFixedDialogFrame(form);
 }
 
 // The bar takes no focus: Tab reaches the button alone.
