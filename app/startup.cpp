@@ -1,7 +1,5 @@
 #include "app/startup.h"
 
-#include <QTimer>
-
 #include "app/adsf.h"
 #include "app/identity.h"
 #include "platform/forms/application.h"
@@ -44,17 +42,13 @@ private:
 int RunVelmora(int argc, char** argv, const std::function<void(forms::TApplication&)>& whenShown)
 {
     UnitLifetime units;
-    // The program takes no command line: the toolkit sees the program's
-    // name alone, so no argument (-platform, -stylesheet, ...) reaches it.
-    static char fallbackName[] = "velmora";
-    char* programOnly[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
-    int programOnlyCount = 1;
-    forms::TApplication application(programOnlyCount, programOnly);
+    // The application object passes the program's name alone to the
+    // toolkit: no argument (-platform, -stylesheet, ...) reaches it.
+    forms::TApplication application(argc, argv);
     SetApplicationIdentity();
     TADSForm ADSForm;
-    if (whenShown)
-        QTimer::singleShot(0, &application, [&] { whenShown(application); });
-    const int result = application.Run(ADSForm);
+    const int result = whenShown ? application.Run(ADSForm, [&] { whenShown(application); })
+                                 : application.Run(ADSForm);
     units.Finalize();
     return result;
 }

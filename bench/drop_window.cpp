@@ -2,13 +2,9 @@
 
 #include <cstdlib>
 
-#include <QCheckBox>
-#include <QListWidget>
-#include <QStatusBar>
-
 #include "app/adsf.h"
 #include "platform/forms/application.h"
-#include "tests/support/drop.h"
+#include "platform/forms/test_driver.h"
 
 namespace dropbench {
 
@@ -16,10 +12,16 @@ namespace {
 
 // The goal is stated for the offscreen platform, whatever the environment
 // says.
-int& OffscreenFirst(int& argc)
+int OffscreenFirst(int argc)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     return argc;
+}
+
+template <typename Control>
+Control& Find(const forms::TForm& form, std::u16string_view name)
+{
+    return dynamic_cast<Control&>(*form.FindControl(name));
 }
 
 } // namespace
@@ -32,23 +34,29 @@ struct MainWindowUnderTest::Parts {
 
 MainWindowUnderTest::MainWindowUnderTest(int& argc, char** argv) : parts_(std::make_unique<Parts>(argc, argv))
 {
-    parts_->window.show();
+    parts_->window.Show();
     LetEventsThrough();
 }
 
 MainWindowUnderTest::~MainWindowUnderTest() = default;
 
-void MainWindowUnderTest::UseFindStreamFunctions(bool use) { parts_->window.UseAPICBox->setChecked(use); }
+void MainWindowUnderTest::UseFindStreamFunctions(bool use)
+{
+    Find<forms::TCheckBox>(parts_->window, u"UseAPICBox").SetChecked(use);
+}
 
-bool MainWindowUnderTest::Drop(const std::u16string& path) { return testsupport::DropFiles(parts_->window, {path}); }
+bool MainWindowUnderTest::Drop(const std::u16string& path) { return forms::testdriver::Drop(parts_->window, {path}); }
 
-void MainWindowUnderTest::LetEventsThrough() { QApplication::processEvents(); }
+void MainWindowUnderTest::LetEventsThrough() { forms::TApplication::ProcessMessages(); }
 
-std::size_t MainWindowUnderTest::RowCount() const { return static_cast<std::size_t>(parts_->window.ADSLBox->count()); }
+std::size_t MainWindowUnderTest::RowCount() const
+{
+    return static_cast<std::size_t>(Find<forms::TListBox>(parts_->window, u"ADSLBox").Count());
+}
 
 std::u16string MainWindowUnderTest::StatusText() const
 {
-    return parts_->window.StsBar->currentMessage().toStdU16String();
+    return Find<forms::TStatusBar>(parts_->window, u"StsBar").SimpleText();
 }
 
 } // namespace dropbench

@@ -3,31 +3,47 @@
 #pragma once
 
 #include <exception>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
 #include <utility>
-
-#include <QApplication>
 
 namespace forms {
 
 class TForm;
+// The backend's own side of the application (the toolkit's application
+// object, or nothing).
+struct TNativeApplication;
 
-class TApplication : public QApplication {
+class TApplication {
 public:
-    TApplication(int& argc, char** argv);
+    // The command line is not read: only the program name is passed on.
+    TApplication(int argc, char** argv);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
 
-    // Shows the main form and runs the loop until it closes.
-    int Run(TForm& mainForm);
+    // Shows the main form and runs the loop until it closes; `whenRunning`,
+    // if given, runs once the loop has started.
+    int Run(TForm& mainForm, const std::function<void()>& whenRunning = {});
 
-    // Handles the events waiting in the queue, then returns: the events
-    // posted to the program's objects at every call, those of the window
-    // system and the timers at least every millisecond.
+    // Handles the messages waiting in the queue, then returns: those posted
+    // to the program's own forms at every call, those of the window system
+    // and the timers at least every millisecond.
     static void ProcessMessages();
 
     // The default report: a message box with the exception's text; the
     // loop then goes on.
     static void HandleException(const std::exception& error);
 
-    bool notify(QObject* receiver, QEvent* event) override;
+    // The program's name and version as the window system shows them, and
+    // the icon every window carries, named as it is among the program's
+    // resources. Call once the application object exists.
+    static void SetIdentity(std::u16string_view name, std::u16string_view version, std::u16string_view icon);
+
+private:
+    std::unique_ptr<TNativeApplication> native_;
 };
 
 // Runs a handler; an exception that escapes it gets the default report.

@@ -1,11 +1,17 @@
-// A window built from a form definition: a fixed dialog frame, modal
-// results, private messages posted to itself, and the shell's file drop
-// delivered as a WM_DROPFILES message.
+// A window built from its description: a fixed dialog frame (the system
+// menu and the close box only, neither resizable nor minimizable), centred
+// as described, modal results, messages posted to itself, and the shell's
+// file drop delivered as WM_DROPFILES. Forms derive from TForm, take their
+// controls by name and handle messages in WndProc.
 #pragma once
 
-#include <QDialog>
+#include <memory>
+#include <string_view>
+#include <vector>
 
-#include "platform/forms/application.h"
+#include "platform/forms/component.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/definition.h"
 #include "platform/forms/message.h"
 
 namespace forms {
@@ -14,54 +20,83 @@ constexpr int mrNone = 0;
 constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
 
-class TForm : public QDialog {
+// The backend's own side of a form.
+struct TNativeForm;
+
+class TForm {
 public:
-    explicit TForm(QWidget* owner = nullptr);
+    // Builds the window and every control of `definition` (which must
+    // outlive the form); `owner` is the form it belongs to, if any.
+    explicit TForm(const TFormDef& definition, TForm* owner = nullptr);
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    const TFormDef& Definition() const { return definition_; }
+    TForm* Owner() const { return owner_; }
 
     // Shows the form modally; returns the modal result that closed it.
+    // Escape and the close box close it with mrCancel.
     int ShowModal();
     int ModalResult() const { return modalResult_; }
     // A non-zero result closes a modal form once the handler running now
     // has returned, as the modal loop checks it between messages.
     void SetModalResult(int result);
 
-    // The window's system handle.
-    HWND Handle();
+    // Shows the form without waiting (the main form); its close box closes it.
+    void Show();
+    bool Visible() const;
 
-    // Queues a message to this form; WndProc receives it later.
+    // The window's system handle.
+    HWND Handle() const;
+
+    // Queues a message to this form; WndProc receives it later, from the
+    // message loop.
     void PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
+    // Every control and component by its name; null when there is none.
+    TControl* FindControl(std::u16string_view name) const;
+    TComponent* FindComponent(std::u16string_view name) const;
+
+    // For the backend: a message for WndProc (a posted one, WM_DROPFILES),
+    // run with the default report of an escaped exception; a modal result
+    // set meanwhile takes effect afterwards.
+    void Dispatch(TMessage& message);
+    // For the backend: the form has just been shown.
+    void DispatchShow();
+    // For the backend: a button with a modal result was clicked, or the
+    // close box or Escape asked a modal form to close.
+    bool IsModal() const { return modal_; }
+    TNativeForm& Native() const { return *native_; }
+
 protected:
-    // Messages: those posted with PostMessage and WM_DROPFILES.
+    // Messages posted with PostMessage and WM_DROPFILES.
     virtual void WndProc(TMessage& message);
     virtual void FormShow() {}
 
-    // The frame every window here has: fixed size, the system menu and
-    // the close box only.
-    void UseFixedDialogFrame();
-
-    // Connects a control's signal to a handler taking the sender; an
-    // exception from the handler gets the default report.
-    template <typename Sender, typename Signal, typename Form>
-    void OnEvent(Sender* sender, Signal signal, void (Form::*handler)(QObject*))
+    // The control named `name`, of the kind T; a form description that
+    // lacks it is a programming error (std::logic_error).
+    template <typename T>
+    T& Control(std::u16string_view name) const
     {
-        auto* form = static_cast<Form*>(this);
-        QObject::connect(sender, signal, this,
-                         [form, handler, sender] { Guarded([&] { (form->*handler)(sender); }); });
+        auto* control = dynamic_cast<T*>(FindControl(name));
+        if (!control)
+            MissingControl(name);
+        return *control;
     }
 
-    bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-    void reject() override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
-    void Dispatch(TMessage& message);
+    friend class TComponent;
+    [[noreturn]] static void MissingControl(std::u16string_view name);
+    // Makes every control of the description, each over its native side.
+    void BuildControls();
     void CloseIfModalResult();
 
+    const TFormDef& definition_;
+    TForm* owner_;
+    std::unique_ptr<TNativeForm> native_;
+    std::vector<std::unique_ptr<TControl>> controls_;
+    std::vector<TComponent*> components_;
     int modalResult_ = mrNone;
     int dispatchDepth_ = 0;
     bool modal_ = false;

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "app/adsf.h"
 #include "app/startup.h"
 #include "platform/forms/application.h"
 #include "platform/shell_testseam.h"
@@ -22,12 +21,13 @@ namespace {
 namespace fs = std::filesystem;
 using Events = std::vector<std::string>;
 
-// The program's main window, while the program runs.
-app::TADSForm* MainWindow()
+// The main window's toolkit window, while the program runs: the one
+// visible top-level window titled as the program.
+QWidget* MainWindow()
 {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* form = dynamic_cast<app::TADSForm*>(window))
-            return form;
+        if (window->isVisible() && window->windowTitle() == QStringLiteral("Velmora"))
+            return window;
     return nullptr;
 }
 
@@ -44,7 +44,7 @@ int RunProgram(std::vector<std::string> args, const std::function<void(forms::TA
         if (auto* window = MainWindow())
             window->close();
         else
-            application.quit();
+            QCoreApplication::quit();
     });
 }
 
@@ -60,10 +60,10 @@ TEST(StartupTest, IgnoresEveryArgumentAfterTheProgramsName)
     bool windowShown = false;
     const int result = RunProgram({"velmora", "-platform", "no-such-platform", "-reverse", "-stylesheet",
                                    sheet.string(), "-style", "windows", "-qwindowtitle", "Other", "file.txt"},
-                                  [&](forms::TApplication& application) {
+                                  [&](forms::TApplication&) {
                                       arguments = QApplication::arguments();
                                       platform = QApplication::platformName();
-                                      styleSheet = application.styleSheet();
+                                      styleSheet = qApp->styleSheet();
                                       direction = QApplication::layoutDirection();
                                       windowShown = MainWindow() && MainWindow()->isVisible();
                                   });
@@ -87,9 +87,10 @@ TEST(StartupTest, EndsTheUnitsBeforeTheMainWindowAndTheApplication)
     testsupport::FakeKernel32 kernel32;
     kernel32.WatchFreeLibrary([&] { events.push_back("kernel32 freed"); });
     platform::testseam::WatchCoUninitialize([&] { events.push_back("COM uninitialized"); });
-    const int result = RunProgram({"velmora"}, [&](forms::TApplication& application) {
+    const int result = RunProgram({"velmora"}, [&](forms::TApplication&) {
         QObject::connect(MainWindow(), &QObject::destroyed, [&] { events.push_back("main window ended"); });
-        QObject::connect(&application, &QObject::destroyed, [&] { events.push_back("application ended"); });
+        QObject::connect(QCoreApplication::instance(), &QObject::destroyed,
+                         [&] { events.push_back("application ended"); });
         events.push_back("loop running");
     });
     platform::testseam::WatchCoUninitialize({});

@@ -10,14 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
-#include <QListWidget>
-#include <QStatusBar>
 
 #include "app/adsf.h"
 #include "platform/hidden_streams_testseam.h"
 #include "tests/faults/scratch_mount.h"
-#include "tests/support/drop.h"
+#include "platform/forms/test_driver.h"
+#include "tests/support/forms_support.h"
 #include "tests/support/stream_binding.h"
 #include "tests/support/test_volume.h"
 
@@ -31,13 +29,13 @@ const std::u16string HiddenStatus =
 
 Texts Rows(const app::TADSForm& form)
 {
-    Texts rows;
-    for (int i = 0; i < form.ADSLBox->count(); ++i)
-        rows.push_back(form.ADSLBox->item(i)->text().toStdU16String());
-    return rows;
+    return forms::testdriver::Rows(testsupport::Get<forms::TListBox>(form, u"ADSLBox"));
 }
 
-std::u16string Status(const app::TADSForm& form) { return form.StsBar->currentMessage().toStdU16String(); }
+std::u16string Status(const app::TADSForm& form)
+{
+    return forms::testdriver::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar"));
+}
 
 // Drops `item` under both strategies; the rows and status of each.
 struct Shown {
@@ -56,8 +54,8 @@ std::vector<Shown> DropUnderBothStrategies(const std::u16string& item)
     std::vector<Shown> shown;
     app::TADSForm form;
     for (bool findStreamFunctions : {true, false}) {
-        form.UseAPICBox->setChecked(findStreamFunctions);
-        EXPECT_TRUE(testsupport::DropFiles(form, {item}));
+        testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox").SetChecked(findStreamFunctions);
+        EXPECT_TRUE(forms::testdriver::Drop(form, {item}));
         shown.push_back({Rows(form), Status(form)});
     }
     return shown;

@@ -14,10 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QStatusBar>
 
 #include "app/adsf.h"
 #include "platform/win32.h"
@@ -25,7 +21,8 @@
 #include "tests/faults/fault_support.h"
 #include "tests/faults/scratch_mount.h"
 #include "tests/faults/window_user.h"
-#include "tests/support/drop.h"
+#include "platform/forms/test_driver.h"
+#include "tests/support/forms_support.h"
 #include "tests/support/stream_binding.h"
 #include "tests/support/test_volume.h"
 
@@ -35,7 +32,10 @@ using Streams = std::vector<Listed>;
 
 namespace {
 
-std::u16string Status(const app::TADSForm& form) { return form.StsBar->currentMessage().toStdU16String(); }
+std::u16string Status(const app::TADSForm& form)
+{
+    return forms::testdriver::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar"));
+}
 
 int RowOf(const app::TADSForm& form, const std::u16string& name)
 {
@@ -103,17 +103,17 @@ TEST_P(LinkTest, ADroppedLinkKeepsItsPathAndSavesTheTargetsStream)
     testsupport::ScratchDir out(testsupport::PlainTestParent());
     faults::WarmUpWindows();
     app::TADSForm form;
-    form.UseAPICBox->setChecked(!GetParam());
-    form.show();
-    ASSERT_TRUE(testsupport::DropFiles(form, {dir_.u16("link")}));
-    EXPECT_EQ(form.TrgLB->text().toStdU16String(), dir_.u16("link"));
+    testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox").SetChecked(!GetParam());
+    form.Show();
+    ASSERT_TRUE(forms::testdriver::Drop(form, {dir_.u16("link")}));
+    EXPECT_EQ(forms::testdriver::Caption(testsupport::Get<forms::TLabel>(form, u"TrgLB")), dir_.u16("link"));
     EXPECT_EQ(form.StreamNames(), (std::vector<std::u16string>{u"::$DATA", u":s:$DATA", u":ZZZ:$DATA"}));
     EXPECT_EQ(Status(form), u"ok!");
 
     const auto run = faults::SaveRowThroughWindow(form, RowOf(form, u":s:$DATA"), out.path());
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_TRUE(run.report.isEmpty()) << run.report.toStdString();
-    EXPECT_EQ(run.buttonAtClose, "&Ok");
+    EXPECT_FALSE(run.buttonAtClose.empty()) << "the progress dialog did not come to an end";
+    EXPECT_TRUE(run.report.empty()) << run.report;
+    EXPECT_EQ(run.buttonAtClose, u"&Ok");
     EXPECT_TRUE(testsupport::ReadBytes(out.path() / "link.s") == bytes_);
 }
 
@@ -122,27 +122,27 @@ TEST_P(LinkTest, ADroppedLinkToAFolderSavesTheFoldersStream)
     testsupport::ScratchDir out(testsupport::PlainTestParent());
     faults::WarmUpWindows();
     app::TADSForm form;
-    form.UseAPICBox->setChecked(!GetParam());
-    form.show();
-    ASSERT_TRUE(testsupport::DropFiles(form, {dir_.u16("folder link")}));
-    EXPECT_EQ(form.TrgLB->text().toStdU16String(), dir_.u16("folder link"));
+    testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox").SetChecked(!GetParam());
+    form.Show();
+    ASSERT_TRUE(forms::testdriver::Drop(form, {dir_.u16("folder link")}));
+    EXPECT_EQ(forms::testdriver::Caption(testsupport::Get<forms::TLabel>(form, u"TrgLB")), dir_.u16("folder link"));
     ASSERT_EQ(form.StreamNames(), std::vector<std::u16string>{u":on folder:$DATA"});
 
     const auto run = faults::SaveRowThroughWindow(form, 0, out.path());
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_TRUE(run.report.isEmpty()) << run.report.toStdString();
+    EXPECT_FALSE(run.buttonAtClose.empty()) << "the progress dialog did not come to an end";
+    EXPECT_TRUE(run.report.empty()) << run.report;
     EXPECT_EQ(testsupport::ReadBytes(out.path() / "folder link.on folder"), "on the folder");
 }
 
 TEST_P(LinkTest, DroppedBrokenLinksShowTheirErrors)
 {
     app::TADSForm form;
-    form.UseAPICBox->setChecked(!GetParam());
-    ASSERT_TRUE(testsupport::DropFiles(form, {dir_.u16("dangling")}));
+    testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox").SetChecked(!GetParam());
+    ASSERT_TRUE(forms::testdriver::Drop(form, {dir_.u16("dangling")}));
     EXPECT_EQ(Status(form), u"err(2):The system cannot find the file specified");
-    ASSERT_TRUE(testsupport::DropFiles(form, {dir_.u16("loop a")}));
-    EXPECT_EQ(form.TrgLB->text().toStdU16String(), dir_.u16("loop a"));
-    EXPECT_EQ(form.ADSLBox->count(), 0);
+    ASSERT_TRUE(forms::testdriver::Drop(form, {dir_.u16("loop a")}));
+    EXPECT_EQ(forms::testdriver::Caption(testsupport::Get<forms::TLabel>(form, u"TrgLB")), dir_.u16("loop a"));
+    EXPECT_EQ(testsupport::Get<forms::TListBox>(form, u"ADSLBox").Count(), 0);
     EXPECT_EQ(Status(form), u"err(1921):The name of the file cannot be resolved by the system");
 }
 
@@ -192,16 +192,16 @@ TEST_P(PlaceholderTest, ASaveOfItsStreamEndsInAClearOpenError)
     testsupport::ScratchDir out(testsupport::PlainTestParent());
     faults::WarmUpWindows();
     app::TADSForm form;
-    form.UseAPICBox->setChecked(!GetParam());
-    form.show();
-    ASSERT_TRUE(testsupport::DropFiles(form, {Item()}));
+    testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox").SetChecked(!GetParam());
+    form.Show();
+    ASSERT_TRUE(forms::testdriver::Drop(form, {Item()}));
     EXPECT_EQ(form.StreamNames(), std::vector<std::u16string>{u":data:$DATA"});
     EXPECT_EQ(form.StreamSizes(), std::vector<std::int64_t>{272});
     EXPECT_EQ(Status(form), u"ok!");
 
     const auto run = faults::SaveRowThroughWindow(form, 0, out.path());
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.report, "Cannot open file \"" + QString::fromStdU16String(Item()) + ":data:$DATA\". " +
+    EXPECT_FALSE(run.buttonAtClose.empty()) << "the progress dialog did not come to an end";
+    EXPECT_EQ(run.report, "Cannot open file \"" + platform::ToUtf8(Item()) + ":data:$DATA\". " +
                               faults::SystemText(ERROR_CANT_ACCESS_FILE));
     EXPECT_EQ(faults::SystemText(ERROR_CANT_ACCESS_FILE), "The file cannot be accessed by the system");
 }

@@ -21,14 +21,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
-#include <QListWidget>
-#include <QStatusBar>
 
 #include "app/adsf.h"
 #include "platform/win32.h"
 #include "tests/faults/fault_support.h"
-#include "tests/support/drop.h"
+#include "platform/forms/test_driver.h"
+#include "tests/support/forms_support.h"
 #include "tests/support/stream_binding.h"
 #include "tests/support/test_volume.h"
 
@@ -164,17 +162,18 @@ TEST_P(SpecialFileTest, ListsItsStoredSizeAndItsNamedStreamsWithoutOpeningIt)
 TEST_P(SpecialFileTest, ADropListsItAndTheWindowGoesOn)
 {
     app::TADSForm form;
-    form.UseAPICBox->setChecked(!GetParam().backupWalk);
-    ASSERT_TRUE(testsupport::DropFiles(form, {dir_.u16("special")}));
-    EXPECT_EQ(form.TrgLB->text().toStdU16String(), dir_.u16("special"));
-    ASSERT_EQ(form.ADSLBox->count(), 2);
-    EXPECT_EQ(form.ADSLBox->item(0)->text(), QString("name=<::$DATA>, size=%1").arg(storedSize_));
-    EXPECT_EQ(form.ADSLBox->item(1)->text(), "name=<:s:$DATA>, size=3");
-    EXPECT_EQ(form.StsBar->currentMessage(), "ok!");
+    testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox").SetChecked(!GetParam().backupWalk);
+    ASSERT_TRUE(forms::testdriver::Drop(form, {dir_.u16("special")}));
+    EXPECT_EQ(forms::testdriver::Caption(testsupport::Get<forms::TLabel>(form, u"TrgLB")), dir_.u16("special"));
+    ASSERT_EQ(testsupport::Get<forms::TListBox>(form, u"ADSLBox").Count(), 2);
+    EXPECT_EQ(forms::testdriver::Rows(testsupport::Get<forms::TListBox>(form, u"ADSLBox")).at(0),
+              u"name=<::$DATA>, size=" + platform::FromUtf8(std::to_string(storedSize_)));
+    EXPECT_EQ(forms::testdriver::Rows(testsupport::Get<forms::TListBox>(form, u"ADSLBox")).at(1), u"name=<:s:$DATA>, size=3");
+    EXPECT_EQ(forms::testdriver::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar")), u"ok!");
     EXPECT_FALSE(OpenedForReading());
     // The next drop is listed as usual.
     testsupport::WriteBytes(dir_.path() / "f.txt", "12");
-    ASSERT_TRUE(testsupport::DropFiles(form, {dir_.u16("f.txt")}));
+    ASSERT_TRUE(forms::testdriver::Drop(form, {dir_.u16("f.txt")}));
     EXPECT_EQ(form.StreamNames(), std::vector<std::u16string>{u"::$DATA"});
 }
 

@@ -7,16 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QListWidget>
-
 #include "app/adsf.h"
+#include "platform/forms/test_driver.h"
 #include "streams/ADSUtils.h"
 #include "tests/faults/copy_run.h"
 #include "tests/faults/fault_support.h"
 #include "tests/faults/process_usage.h"
 #include "tests/faults/scratch_mount.h"
 #include "tests/faults/window_user.h"
-#include "tests/support/drop.h"
+#include "tests/support/forms_support.h"
 #include "tests/support/test_volume.h"
 #include "tests/support/stream_binding.h"
 
@@ -24,6 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+namespace td = forms::testdriver;
 enum class Fault { None, SourceShrunk, DestinationFull };
 
 void PrintTo(Fault f, std::ostream* out)
@@ -61,8 +61,8 @@ TEST_P(SaveThroughTheWindow, EndsInTheCopyOrAClearReport)
     const fs::path saved = folder / "f.txt.s";
 
     app::TADSForm form;
-    form.show();
-    ASSERT_TRUE(testsupport::DropFiles(form, {dir.u16("f.txt")}));
+    form.Show();
+    ASSERT_TRUE(td::Drop(form, {dir.u16("f.txt")}));
     ASSERT_EQ(form.StreamNames(), (std::vector<std::u16string>{u"::$DATA", u":s:$DATA"}));
     if (fault == Fault::SourceShrunk)
         fs::resize_file(dir.path() / "f.txt:s", 5000);
@@ -70,30 +70,29 @@ TEST_P(SaveThroughTheWindow, EndsInTheCopyOrAClearReport)
 
     const faults::UserRun run = faults::SaveRowThroughWindow(form, 1, folder);
 
-    EXPECT_FALSE(run.timedOut);
+    EXPECT_FALSE(run.buttonAtClose.empty()) << "the progress dialog did not come to an end";
     EXPECT_EQ(faults::OpenDescriptors(), descriptors);
-    const QString savedPath = QString::fromStdString(saved.string());
     switch (fault) {
     case Fault::None:
-        EXPECT_TRUE(run.report.isEmpty()) << run.report.toStdString();
-        EXPECT_EQ(run.buttonAtClose, "&Ok");
+        EXPECT_TRUE(run.report.empty()) << run.report;
+        EXPECT_EQ(run.buttonAtClose, u"&Ok");
         EXPECT_EQ(testsupport::ReadBytes(saved), bytes);
         break;
     case Fault::SourceShrunk:
-        EXPECT_EQ(run.report, "Cannot read file \"" + QString::fromStdString((dir.path() / "f.txt:s:$DATA").string()) +
-                                  "\". " + faults::SystemText(ERROR_HANDLE_EOF) +
+        EXPECT_EQ(run.report, "Cannot read file \"" + (dir.path() / "f.txt:s:$DATA").string() + "\". " +
+                                  faults::SystemText(ERROR_HANDLE_EOF) +
                                   ": 5000 of 100000 bytes were copied.");
-        EXPECT_EQ(run.buttonAtClose, "&Cancel");
+        EXPECT_EQ(run.buttonAtClose, u"&Cancel");
         EXPECT_EQ(testsupport::ReadBytes(saved), bytes.substr(0, 5000));
         break;
     case Fault::DestinationFull:
-        EXPECT_EQ(run.report, "Cannot write file \"" + savedPath + "\". " + faults::SystemText(ERROR_DISK_FULL));
-        EXPECT_EQ(run.buttonAtClose, "&Cancel");
+        EXPECT_EQ(run.report, "Cannot write file \"" + saved.string() + "\". " + faults::SystemText(ERROR_DISK_FULL));
+        EXPECT_EQ(run.buttonAtClose, u"&Cancel");
         EXPECT_EQ(testsupport::ReadBytes(dir.path() / "f.txt:s"), bytes) << "the source is intact";
         break;
     }
     // The window goes on: the next drop lists again.
-    ASSERT_TRUE(testsupport::DropFiles(form, {dir.u16("f.txt")}));
+    ASSERT_TRUE(td::Drop(form, {dir.u16("f.txt")}));
     EXPECT_EQ(form.StreamNames().size(), 2u);
 }
 

@@ -5,8 +5,7 @@
 #pragma once
 
 #include <filesystem>
-
-#include <QString>
+#include <string>
 
 namespace app {
 class TADSForm;
@@ -16,9 +15,8 @@ namespace faults {
 
 // What the user saw on the way.
 struct UserRun {
-    QString report;
-    QString buttonAtClose;
-    bool timedOut = false;
+    std::string report;          // the default report's text; empty for none
+    std::u16string buttonAtClose;  // the progress dialog's button when it closed
 };
 
 // Double-clicks row `row` of the window's list and saves into `folder`.
