@@ -1,0 +1,115 @@
+// The application: the common controls, the message loop with the dialog
+// navigation (Tab, Escape) for every form, and the default report of an
+// escaped exception in a message box.
+#include "platform/forms/application.h"
+
+
+#include "platform/forms/exceptions.h"
+#include "platform/forms/win/native.h"
+#include "platform/wide.h"
+
+namespace forms {
+
+struct TNativeApplication {};
+
+namespace win {
+
+namespace {
+
+// A message posted to the main form once the loop runs.
+UINT RunningMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"VelmoraLoopRunning");
+    return message;
+}
+
+std::function<void()>& WhenRunning()
+{
+    static std::function<void()> action;
+    return action;
+}
+
+// The form a message's window belongs to: the navigation runs in it.
+HWND FormWindowOf(HWND window)
+{
+    HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
+    return top && FormOf(top) ? top : nullptr;
+}
+
+} // namespace
+
+bool PumpOne(bool wait, bool& quit)
+{
+    MSG msg{};
+    if (wait) {
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+            quit = true;
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+    } else if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        return false;
+    } else if (msg.message == WM_QUIT) {
+        quit = true;
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return false;
+    }
+    if (msg.message == RunningMessage() && !msg.hwnd) {
+        if (auto action = std::move(WhenRunning()))
+            Guarded(action);
+        return true;
+    }
+    HWND form = FormWindowOf(msg.hwnd);
+    if (form && IsDialogMessageW(form, &msg))
+        return true;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    return true;
+}
+
+const wchar_t* ApplicationTitle() { return L"Velmora"; }
+
+} // namespace win
+
+TApplication::TApplication(int, char**) : native_(std::make_unique<TNativeApplication>())
+{
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+}
+
+TApplication::~TApplication() = default;
+
+int TApplication::Run(TForm& mainForm, const std::function<void()>& whenRunning)
+{
+    mainForm.Native().IsMain = true;
+    mainForm.Show();
+    if (whenRunning) {
+        win::WhenRunning() = whenRunning;
+        PostThreadMessageW(GetCurrentThreadId(), win::RunningMessage(), 0, 0);
+    }
+    bool quit = false;
+    while (!quit && mainForm.Visible())
+        win::PumpOne(true, quit);
+    // The WM_QUIT that ended this loop is not for an outer one.
+    MSG msg{};
+    PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    mainForm.Native().IsMain = false;
+    return 0;
+}
+
+void TApplication::ProcessMessages()
+{
+    bool quit = false;
+    while (win::PumpOne(false, quit)) {
+    }
+}
+
+void TApplication::HandleException(const std::exception& error)
+{
+    const auto* own = dynamic_cast<const Exception*>(&error);
+    const std::u16string text = own ? own->Message() : platform::FromUtf8(error.what());
+    HWND active = GetActiveWindow();
+    MessageBoxW(active, platform::Wide(text), win::ApplicationTitle(), MB_OK | MB_ICONERROR);
+}
+
+} // namespace forms
