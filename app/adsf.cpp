@@ -1,12 +1,10 @@
 #include "app/adsf.h"
 
-#include <QListWidget>
-
-#include "app/item_height.h"
+#include "app/adsf_form.h"
 #include "app/testdata.h"
 #include "dialogs/savef.h"
 #include "dialogs/saveprogf.h"
-#include "platform/forms/syserror.h"
+#include "platform/runtime/syserror.h"
 #include "platform/shell.h"
 #include "shared/dropped_files.h"
 
@@ -14,14 +12,12 @@ namespace app {
 
 namespace {
 
-constexpr int ItemHeight = 14;
-
-QString Text(const std::u16string& text) { return QString::fromStdU16String(text); }
+std::u16string Decimal(std::int64_t value) { return platform::FromUtf8(std::to_string(value)); }
 
 std::u16string RowText(const std::u16string& name, std::int64_t size)
 {
     const std::u16string shownName = name.empty() ? u"n/a" : u"<" + name + u">";
-    return u"name=" + shownName + u", size=" + QString::number(size).toStdU16String();
+    return u"name=" + shownName + u", size=" + Decimal(size);
 }
 
 // Ends an enumeration however the listing ends, also when an exception passes.
@@ -44,22 +40,18 @@ std::u16string FileNamePart(const std::u16string& path)
     return cut == std::u16string::npos ? path : path.substr(cut + 1);
 }
 
-// The selected row, or -1 when none is selected.
-int SelectedRow(const QListWidget& list)
-{
-    const QList<QListWidgetItem*> selected = list.selectedItems();
-    return selected.isEmpty() ? -1 : list.row(selected.front());
-}
-
 } // namespace
 
-TADSForm::TADSForm(QWidget* owner) : forms::TForm(owner)
+TADSForm::TADSForm(forms::TForm* owner)
+    : forms::TForm(ADSFormDefinition, owner),
+      TrgLB(Control<forms::TLabel>(u"TrgLB")),
+      ADSLBox(Control<forms::TListBox>(u"ADSLBox")),
+      UseAPICBox(Control<forms::TCheckBox>(u"UseAPICBox")),
+      MakeBtn(Control<forms::TButton>(u"MakeBtn")),
+      StsBar(Control<forms::TStatusBar>(u"StsBar"))
 {
-    setupUi(this);
-    SetItemHeight(ADSLBox, ItemHeight);
-    UseFixedDialogFrame();
-    OnEvent(ADSLBox, &QListWidget::itemDoubleClicked, &TADSForm::ADSLBoxDblClick);
-    OnEvent(MakeBtn, &QPushButton::clicked, &TADSForm::MakeBtnClick);
+    ADSLBox.OnDblClick = [this](forms::TControl* sender) { ADSLBoxDblClick(sender); };
+    MakeBtn.OnClick = [this](forms::TControl* sender) { MakeBtnClick(sender); };
     FormCreate();
 }
 
@@ -68,8 +60,8 @@ TADSForm::~TADSForm() { FormDestroy(); }
 void TADSForm::FormCreate()
 {
     const bool streamApiCanExist = ads::FindStreamApiCanExist();
-    UseAPICBox->setEnabled(streamApiCanExist);
-    UseAPICBox->setChecked(UseAPICBox->isEnabled());
+    UseAPICBox.SetEnabled(streamApiCanExist);
+    UseAPICBox.SetChecked(UseAPICBox.Enabled());
     DragAcceptFiles(Handle(), TRUE);
     FStreamNames = std::make_unique<TStringList>();
 }
@@ -97,10 +89,10 @@ void TADSForm::WMDropFiles(forms::TMessage& message)
 
 void TADSForm::ListStreams(const std::u16string& target, ads::TFindStreamData& enumeration)
 {
-    TrgLB->setText(Text(target));
-    ADSLBox->clear();
+    TrgLB.SetCaption(target);
+    ADSLBox.Clear();
     FStreamNames->clear();
-    ads::ForceBackupRead = !UseAPICBox->isChecked();
+    ads::ForceBackupRead = !UseAPICBox.Checked();
     if (!ads::AdsFindFirst(target, enumeration)) {
         ShowEnumerationEnd(GetLastError());
         return;
@@ -115,7 +107,7 @@ void TADSForm::ListStreams(const std::u16string& target, ads::TFindStreamData& e
 
 void TADSForm::AddStreamRow(std::size_t row, const std::u16string& name, std::int64_t size)
 {
-    ADSLBox->addItem(Text(RowText(name, size)));
+    ADSLBox.AddItem(RowText(name, size));
     FStreamNames->push_back(name);
     FStreamSizes.resize(row + 1);
     FStreamSizes[row] = size;
@@ -125,25 +117,25 @@ void TADSForm::AddStreamRow(std::size_t row, const std::u16string& name, std::in
 void TADSForm::ShowEnumerationEnd(DWORD lastError)
 {
     if (lastError == ERROR_HANDLE_EOF) {
-        StsBar->showMessage(QStringLiteral("ok!"));
+        StsBar.SetSimpleText(u"ok!");
         return;
     }
-    StsBar->showMessage(QStringLiteral("err(%1):").arg(lastError) + Text(forms::SysErrorMessage(lastError)));
+    StsBar.SetSimpleText(u"err(" + Decimal(lastError) + u"):" + runtime::SysErrorMessage(lastError));
 }
 
 // Saves the selected alternate stream to a file the user chooses, copying
 // as many bytes as the listing showed. The main stream is not saved.
-void TADSForm::ADSLBoxDblClick(QObject*)
+void TADSForm::ADSLBoxDblClick(forms::TControl*)
 {
-    if (ADSLBox->count() == 0)
+    if (ADSLBox.Count() == 0)
         return;
-    const int row = SelectedRow(*ADSLBox);
+    const int row = ADSLBox.ItemIndex();
     if (row < 0 || static_cast<std::size_t>(row) >= FStreamNames->size())
         return;
     const std::u16string& name = (*FStreamNames)[static_cast<std::size_t>(row)];
     if (name.empty() || name == u"::$DATA")
         return;
-    const std::u16string target = TrgLB->text().toStdU16String();
+    const std::u16string target = TrgLB.Caption();
     std::u16string destination;
     if (!dialogs::ShowSaveForm(this, FileNamePart(target) + name, destination))
         return;
@@ -152,6 +144,6 @@ void TADSForm::ADSLBoxDblClick(QObject*)
 
 // Writes the test file and folder into the current directory; a stream
 // that cannot be created gets the default report.
-void TADSForm::MakeBtnClick(QObject*) { WriteTestDataSet(); }
+void TADSForm::MakeBtnClick(forms::TControl*) { WriteTestDataSet(); }
 
 } // namespace app

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "ui_adsf.h"
 #include "platform/forms/form.h"
 #include "streams/ADSUtils.h"
 
@@ -15,9 +14,9 @@ namespace app {
 
 using TStringList = std::vector<std::u16string>;
 
-class TADSForm : public forms::TForm, public Ui::TADSForm {
+class TADSForm : public forms::TForm {
 public:
-    explicit TADSForm(QWidget* owner = nullptr);
+    explicit TADSForm(forms::TForm* owner = nullptr);
     ~TADSForm() override;
 
     // Row for row with ADSLBox: each stream's name as the enumeration
@@ -32,12 +31,18 @@ private:
     void FormCreate();
     void FormDestroy();
     void WMDropFiles(forms::TMessage& message);
-    void ADSLBoxDblClick(QObject* sender);
-    void MakeBtnClick(QObject* sender);
+    void ADSLBoxDblClick(forms::TControl* Sender);
+    void MakeBtnClick(forms::TControl* Sender);
 
     void ListStreams(const std::u16string& target, ads::TFindStreamData& enumeration);
     void AddStreamRow(std::size_t row, const std::u16string& name, std::int64_t size);
     void ShowEnumerationEnd(DWORD lastError);
+
+    forms::TLabel& TrgLB;
+    forms::TListBox& ADSLBox;
+    forms::TCheckBox& UseAPICBox;
+    forms::TButton& MakeBtn;
+    forms::TStatusBar& StsBar;
 
     std::unique_ptr<TStringList> FStreamNames;
     std::vector<std::int64_t> FStreamSizes;

@@ -4,8 +4,10 @@
 
 namespace app {
 
-constexpr const char* ApplicationName = "Velmora";
-constexpr const char* ApplicationVersion = "1.1.0";
+constexpr const char16_t* ApplicationName = u"Velmora";
+constexpr const char16_t* ApplicationVersion = u"1.1.0";
+// Among the program's resources.
+constexpr const char16_t* ApplicationIcon = u"velmora/velmora-64.png";
 
 // Call once the application object exists.
 void SetApplicationIdentity();

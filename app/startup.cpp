@@ -1,7 +1,5 @@
 #include "app/startup.h"
 
-#include <QTimer>
-
 #include "app/adsf.h"
 #include "app/identity.h"
 #include "platform/forms/application.h"
@@ -38,9 +36,9 @@ int RunVelmora(int argc, char** argv, const std::function<void(forms::TApplicati
     forms::TApplication application(argc, argv);
     SetApplicationIdentity();
     TADSForm ADSForm;
-    if (whenShown)
-        QTimer::singleShot(0, &application, [&] { whenShown(application); });
-    return application.Run(ADSForm);
+    if (!whenShown)
+        return application.Run(ADSForm);
+    return application.Run(ADSForm, [&] { whenShown(application); });
 }
 
 } // namespace app

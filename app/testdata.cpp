@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/forms/directories.h"
-#include "platform/forms/filestream.h"
+#include "platform/runtime/directories.h"
+#include "platform/runtime/filestream.h"
 
 namespace app {
 
@@ -15,14 +15,14 @@ constexpr std::size_t BinaryBlockSize = 1000;
 void WriteText(const std::u16string& path, const std::u16string& text)
 {
     const std::string bytes = TestTextBytes(text);
-    forms::TFileStream stream(path, forms::TFileMode::Create);
+    runtime::TFileStream stream(path, runtime::TFileMode::Create);
     stream.WriteBuffer(bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 
 // Block k (1 to 1000) holds 1000 bytes of value k mod 256.
 void WriteBinary(const std::u16string& path)
 {
-    forms::TFileStream stream(path, forms::TFileMode::Create);
+    runtime::TFileStream stream(path, runtime::TFileMode::Create);
     std::array<unsigned char, BinaryBlockSize> block{};
     for (int k = 1; k <= BinaryBlocks; ++k) {
         block.fill(static_cast<unsigned char>(k % 256));
@@ -49,7 +49,7 @@ void WriteTestDataSet()
     WriteText(u"velmora.txt:ZZZ", std::u16string(17, u'Z'));
     WriteBinary(u"velmora.txt:binary");
     WriteText(u"velmora.txt:雲海石灯", u"古池や蛙飛込む水の音");
-    forms::ForceDirectories(u"velmora");
+    runtime::ForceDirectories(u"velmora");
     WriteText(u"velmora:ADS on Folder", u"ADS on Folder Data");
 }
 

@@ -9,7 +9,7 @@ namespace app {
 
 // Writes the set in order, each stream created anew (or truncated) without
 // sharing and closed at once. A stream that cannot be created raises
-// forms::EFCreateError and the rest is not written.
+// runtime::EFCreateError and the rest is not written.
 void WriteTestDataSet();
 
 // The bytes of a text as written: UTF-16 little-endian, beginning with the

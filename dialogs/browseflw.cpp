@@ -2,27 +2,17 @@
 
 #include <array>
 
-#include "platform/forms/native.h"
+#include "platform/forms/form.h"
 
 namespace dialogs {
 
-namespace {
-
-HWND OwnerHandle(QObject* owner)
-{
-    auto* window = qobject_cast<QWidget*>(owner);
-    return window ? forms::WindowHandle(window) : nullptr;
-}
-
-} // namespace
-
-TBrowseFolderW::TBrowseFolderW(QWidget* owner) : QObject(owner) {}
+TBrowseFolderW::TBrowseFolderW(forms::TForm& owner, std::u16string_view name) : forms::TComponent(owner, name) {}
 
 bool TBrowseFolderW::Execute()
 {
     FFolder.clear();
     BROWSEINFOW info{};
-    info.hwndOwner = OwnerHandle(parent());
+    info.hwndOwner = Owner().Handle();
     info.pidlRoot = nullptr;
     info.pszDisplayName = nullptr;
     info.lpszTitle = platform::Wide(FTitle);

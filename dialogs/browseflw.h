@@ -4,28 +4,22 @@
 
 #include <string>
 
-#include <QObject>
-#include <QString>
-#include <QWidget>
-
+#include "platform/forms/component.h"
 #include "platform/shell.h"
 
 namespace dialogs {
 
-class TBrowseFolderW : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString Title READ TitleText WRITE SetTitleText)
-
+class TBrowseFolderW : public forms::TComponent {
 public:
-    // Owned by `owner`, over whose window the dialog opens.
-    explicit TBrowseFolderW(QWidget* owner);
+    // A part of `owner`, over whose window the dialog opens.
+    TBrowseFolderW(forms::TForm& owner, std::u16string_view name);
 
     // The folder picked by the last successful Execute; empty otherwise.
     const std::u16string& Folder() const { return FFolder; }
     // The folder selected when the dialog opens; empty for none.
     const std::u16string& InitialDir() const { return FInitialDir; }
     void SetInitialDir(const std::u16string& dir) { FInitialDir = dir; }
-    // The text shown with the folder tree.
+    // The text shown above the folder tree (published).
     const std::u16string& Title() const { return FTitle; }
     void SetTitle(const std::u16string& title) { FTitle = title; }
 
@@ -39,9 +33,6 @@ public:
     static PIDLIST_ABSOLUTE PathToPIDL(const std::u16string& path);
 
 private:
-    QString TitleText() const { return QString::fromStdU16String(FTitle); }
-    void SetTitleText(const QString& title) { FTitle = title.toStdU16String(); }
-
     std::u16string FFolder;
     std::u16string FInitialDir;
     std::u16string FTitle;

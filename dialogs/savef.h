@@ -7,35 +7,32 @@
 
 #include "dialogs/browseflw.h"
 #include "platform/forms/form.h"
-#include "ui_savef.h"
 
 namespace dialogs {
 
-class TSaveForm : public forms::TForm, public Ui::TSaveForm {
+class TSaveForm : public forms::TForm {
 public:
-    explicit TSaveForm(QWidget* owner);
+    explicit TSaveForm(forms::TForm* owner);
 
     // Shows the dialog for `displayName`; true when closed with Save, with
     // `path` set to the folder, the path delimiter and the name. `path`
     // stays as it was otherwise.
     bool Execute(const std::u16string& displayName, std::u16string& path);
 
+private:
     // Discards a typed character that a file name may not hold (Key
     // becomes 0).
-    void NameEdKeyPress(QObject* Sender, char16_t& Key);
-    void FolderBtnClick(QObject* Sender);
+    void NameEdKeyPress(forms::TControl* Sender, char16_t& Key);
+    void FolderBtnClick(forms::TControl* Sender);
 
-    TBrowseFolderW* BrowseFolderW;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void SaveBtnClick(QObject* Sender);
-    void CancelBtnClick(QObject* Sender);
+    forms::TLabel& ADSNameLB;
+    forms::TEdit& NameEd;
+    forms::TEdit& FolderEd;
+    forms::TButton& FolderBtn;
+    TBrowseFolderW BrowseFolderW;
 };
 
 // Creates the dialog owned by `owner`, runs Execute and destroys it.
-bool ShowSaveForm(QWidget* owner, const std::u16string& displayName, std::u16string& path);
+bool ShowSaveForm(forms::TForm* owner, const std::u16string& displayName, std::u16string& path);
 
 } // namespace dialogs

@@ -1,12 +1,16 @@
 #include "dialogs/saveprogf.h"
 
+#include "dialogs/saveprogf_form.h"
+#include "platform/forms/application.h"
+
 namespace dialogs {
 
-TSaveProgForm::TSaveProgForm(QWidget* owner) : forms::TForm(owner)
+TSaveProgForm::TSaveProgForm(forms::TForm* owner)
+    : forms::TForm(SaveProgFormDefinition, owner),
+      ProgBar(Control<forms::TProgressBar>(u"ProgBar")),
+      CancelBtn(Control<forms::TButton>(u"CancelBtn"))
 {
-    setupUi(this);
-    UseFixedDialogFrame();
-    OnEvent(CancelBtn, &QPushButton::clicked, &TSaveProgForm::CancelBtnClick);
+    CancelBtn.OnClick = [this](forms::TControl* sender) { CancelBtnClick(sender); };
 }
 
 void TSaveProgForm::Setup(const std::u16string& srcPath, const std::u16string& dstPath, std::int64_t size)
@@ -52,10 +56,10 @@ void TSaveProgForm::WMStartCopy(forms::TMessage&)
         return;
     }
     FDone = true;
-    CancelBtn->setText(QStringLiteral("&Ok"));
+    CancelBtn.SetCaption(u"&Ok");
 }
 
-void TSaveProgForm::CancelBtnClick(QObject*)
+void TSaveProgForm::CancelBtnClick(forms::TControl*)
 {
     if (FDone) {
         SetModalResult(forms::mrOk);
@@ -71,13 +75,13 @@ void TSaveProgForm::LetMessagesThrough() { forms::TApplication::ProcessMessages(
 
 void TSaveProgForm::ShowPercent(int percent)
 {
-    if (ProgBar->value() == percent)
+    if (ProgBar.Position() == percent)
         return;
-    ProgBar->setValue(percent);
-    ProgBar->repaint();
+    ProgBar.SetPosition(percent);
+    ProgBar.Repaint();
 }
 
-void ShowSaveProgForm(QWidget* owner, const std::u16string& srcPath, const std::u16string& dstPath,
+void ShowSaveProgForm(forms::TForm* owner, const std::u16string& srcPath, const std::u16string& dstPath,
                       std::int64_t size)
 {
     TSaveProgForm form(owner);

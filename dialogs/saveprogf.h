@@ -8,31 +8,32 @@
 
 #include "dialogs/streamcopy.h"
 #include "platform/forms/form.h"
-#include "ui_saveprogf.h"
 
 namespace dialogs {
 
 // Posted by the dialog to itself once it shows; starts the copy.
 constexpr UINT WM_STARTCOPY = 0x8500;
 
-class TSaveProgForm : public forms::TForm, public Ui::TSaveProgForm, private TCopyEvents {
+class TSaveProgForm : public forms::TForm, private TCopyEvents {
 public:
-    explicit TSaveProgForm(QWidget* owner);
+    explicit TSaveProgForm(forms::TForm* owner);
 
     void Setup(const std::u16string& srcPath, const std::u16string& dstPath, std::int64_t size);
-
-    void CancelBtnClick(QObject* Sender);
 
 protected:
     void FormShow() override;
     void WndProc(forms::TMessage& message) override;
 
 private:
+    void CancelBtnClick(forms::TControl* Sender);
     void WMStartCopy(forms::TMessage& message);
 
     void LetMessagesThrough() override;
     bool CancelRequested() const override { return FCancel; }
     void ShowPercent(int percent) override;
+
+    forms::TProgressBar& ProgBar;
+    forms::TButton& CancelBtn;
 
     std::u16string FSrcPath;
     std::u16string FDstPath;
@@ -45,7 +46,7 @@ private:
 
 // Creates the dialog owned by `owner`, copies `size` bytes from `srcPath`
 // to `dstPath` while it shows, and destroys it when it closes.
-void ShowSaveProgForm(QWidget* owner, const std::u16string& srcPath, const std::u16string& dstPath,
+void ShowSaveProgForm(forms::TForm* owner, const std::u16string& srcPath, const std::u16string& dstPath,
                       std::int64_t size);
 
 } // namespace dialogs

@@ -3,15 +3,15 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/forms/exceptions.h"
-#include "platform/forms/filestream.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/filestream.h"
 
 namespace dialogs {
 
 namespace {
 
-using forms::TFileMode;
-using forms::TFileStream;
+using runtime::TFileMode;
+using runtime::TFileStream;
 
 // Reads until `count` bytes are in or the source has no more; returns the
 // number of bytes read.
@@ -31,7 +31,7 @@ std::u16string Decimal(std::int64_t value) { return platform::FromUtf8(std::to_s
 
 [[noreturn]] void RaiseSourceEnded(const TFileStream& source, std::int64_t copied, std::int64_t size)
 {
-    throw forms::EReadError(forms::FileErrorMessage(u"Cannot read", source.FileName(), ERROR_HANDLE_EOF) +
+    throw runtime::EReadError(runtime::FileErrorMessage(u"Cannot read", source.FileName(), ERROR_HANDLE_EOF) +
                             u": " + Decimal(copied) + u" of " + Decimal(size) + u" bytes were copied.");
 }
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/forms/filestream.h"
+#include "platform/runtime/filestream.h"
 #include "platform/shell.h"
 
 namespace shared {
@@ -68,7 +68,7 @@ std::optional<std::u16string> DroppedPath(HDROP drop, UINT index)
     DragQueryFileW(drop, index, platform::Wide(buffer.data()), length + 1);
     std::u16string path = platform::FromWideBounded(platform::Wide(buffer.data()), length + 1);
     if (FileSearchFinds(path))
-        path = forms::ExpandFileName(path);
+        path = runtime::ExpandFileName(path);
     return path;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace forms {
@@ -35,6 +36,11 @@ public:
     // The default report: a message box with the exception's text; the
     // loop then goes on.
     static void HandleException(const std::exception& error);
+
+    // The program's name and version as the window system shows them, and
+    // the icon every window carries, named as it is among the program's
+    // resources. Call once the application object exists.
+    static void SetIdentity(std::u16string_view name, std::u16string_view version, std::u16string_view icon);
 
 private:
     std::unique_ptr<TNativeApplication> native_;

@@ -43,6 +43,9 @@ protected:
     TControl(TForm& form, const TControlDef& definition, TNativeControl& native);
 
 private:
+    // A form builds its controls from its description.
+    friend class TForm;
+
     TForm& form_;
     const TControlDef& definition_;
     TNativeControl* native_;

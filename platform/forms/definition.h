@@ -29,6 +29,8 @@ struct TControlDef {
     // an edit's first text.
     std::u16string_view Caption = {};
     // Position in the Tab sequence; -1 for a control Tab does not reach.
+    // Labels, bevels, status bars and progress bars never take the focus,
+    // whatever their order.
     int TabOrder = -1;
     // A button's: a click closes its modal form with this result (0: none).
     int ModalResult = 0;

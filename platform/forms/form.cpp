@@ -1,50 +1,46 @@
+// What every backend's forms share: the controls built from the
+// description, modal results, dispatch of messages, lookup by name.
 #include "platform/forms/form.h"
 
-#include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
+#include <algorithm>
+#include <stdexcept>
 
-#include "platform/forms/native.h"
-#include "platform/shell.h"
+#include "platform/forms/application.h"
+#include "platform/forms/backend.h"
+#include "platform/wide.h"
 
 namespace forms {
 
-namespace {
-
-// A message posted to a form, carried through the toolkit's event queue.
-class TMessageEvent : public QEvent {
-public:
-    static QEvent::Type Kind()
-    {
-        static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return kind;
-    }
-    explicit TMessageEvent(const TMessage& message) : QEvent(Kind()), Message(message) {}
-    TMessage Message;
-};
-
-std::vector<std::u16string> LocalPaths(const QMimeData* data)
+void TForm::BuildControls()
 {
-    std::vector<std::u16string> paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            paths.push_back(url.toLocalFile().toStdU16String());
-    return paths;
+    // A lambda here has the form's access to the controls' constructors.
+    const auto make = [this](const TControlDef& definition, TNativeControl& native) -> TControl* {
+        switch (definition.Kind) {
+        case TControlKind::Label: return new TLabel(*this, definition, native);
+        case TControlKind::ListBox: return new TListBox(*this, definition, native);
+        case TControlKind::CheckBox: return new TCheckBox(*this, definition, native);
+        case TControlKind::Button: return new TButton(*this, definition, native);
+        case TControlKind::Edit: return new TEdit(*this, definition, native);
+        case TControlKind::StatusBar: return new TStatusBar(*this, definition, native);
+        case TControlKind::ProgressBar: return new TProgressBar(*this, definition, native);
+        case TControlKind::Bevel: return new TBevel(*this, definition, native);
+        }
+        throw std::logic_error("unknown control kind");
+    };
+    for (const TControlDef& definition : definition_.Controls) {
+        TNativeControl& native = backend::NewControl(*native_, definition);
+        controls_.emplace_back(make(definition, native));
+        backend::Connect(*controls_.back());
+    }
 }
-
-} // namespace
-
-TForm::TForm(QWidget* owner) : QDialog(owner) {}
 
 int TForm::ShowModal()
 {
     modalResult_ = mrNone;
     modal_ = true;
-    const int result = exec();
+    const int closedWith = backend::RunModal(*this);
     modal_ = false;
-    return modalResult_ != mrNone ? modalResult_ : result;
+    return modalResult_ != mrNone ? modalResult_ : closedWith;
 }
 
 void TForm::SetModalResult(int result)
@@ -53,20 +49,12 @@ void TForm::SetModalResult(int result)
     CloseIfModalResult();
 }
 
+// Inside a message handler the result waits until the handler returns.
 void TForm::CloseIfModalResult()
 {
     if (modal_ && modalResult_ != mrNone && dispatchDepth_ == 0)
-        done(modalResult_);
+        backend::EndModal(*this, modalResult_);
 }
-
-HWND TForm::Handle() { return WindowHandle(this); }
-
-void TForm::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    QCoreApplication::postEvent(this, new TMessageEvent(TMessage{msg, wParam, lParam, 0}));
-}
-
-void TForm::WndProc(TMessage&) {}
 
 void TForm::Dispatch(TMessage& message)
 {
@@ -76,71 +64,31 @@ void TForm::Dispatch(TMessage& message)
     CloseIfModalResult();
 }
 
-void TForm::UseFixedDialogFrame()
+void TForm::DispatchShow()
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    Guarded([&] { FormShow(); });
 }
 
-bool TForm::event(QEvent* event)
+void TForm::WndProc(TMessage&) {}
+
+TControl* TForm::FindControl(std::u16string_view name) const
 {
-    if (event->type() == TMessageEvent::Kind()) {
-        Dispatch(static_cast<TMessageEvent*>(event)->Message);
-        return true;
-    }
-    return QDialog::event(event);
+    const auto found = std::find_if(controls_.begin(), controls_.end(),
+                                    [name](const auto& control) { return control->Name() == name; });
+    return found == controls_.end() ? nullptr : found->get();
 }
 
-void TForm::showEvent(QShowEvent* event)
+TComponent* TForm::FindComponent(std::u16string_view name) const
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        Guarded([&] { FormShow(); });
+    const auto found = std::find_if(components_.begin(), components_.end(),
+                                    [name](const TComponent* component) { return component->Name() == name; });
+    return found == components_.end() ? nullptr : *found;
 }
 
-void TForm::dragEnterEvent(QDragEnterEvent* event)
+void TForm::MissingControl(std::u16string_view name)
 {
-    if (event->mimeData()->hasUrls() && !LocalPaths(event->mimeData()).empty())
-        event->acceptProposedAction();
-}
-
-void TForm::dropEvent(QDropEvent* event)
-{
-    const std::vector<std::u16string> paths = LocalPaths(event->mimeData());
-    if (paths.empty())
-        return;
-    event->acceptProposedAction();
-    TMessage message{WM_DROPFILES, reinterpret_cast<WPARAM>(NewDropHandle(paths)), 0, 0};
-    Dispatch(message);
-}
-
-bool TForm::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
-{
-    TMessage translated;
-    if (!TranslateNativeMessage(eventType, message, translated))
-        return QDialog::nativeEvent(eventType, message, result);
-    Dispatch(translated);
-    *result = translated.Result;
-    return true;
-}
-
-// Escape ends a modal form with the Cancel result; a form that is not
-// modal (the main window) stays open, as only its close box ends it.
-void TForm::reject()
-{
-    if (modal_)
-        SetModalResult(mrCancel);
-}
-
-// A modal form's close box goes through reject() to its Cancel result; a
-// form that is not modal simply closes (the main form ends the program).
-void TForm::closeEvent(QCloseEvent* event)
-{
-    if (modal_)
-        QDialog::closeEvent(event);
-    else
-        event->accept();
+    throw std::logic_error("the form has no control " + platform::ToUtf8(std::u16string(name)) +
+                           " of the kind asked for");
 }
 
 } // namespace forms

@@ -88,6 +88,8 @@ protected:
 private:
     friend class TComponent;
     [[noreturn]] static void MissingControl(std::u16string_view name);
+    // Makes every control of the description, each over its native side.
+    void BuildControls();
     void CloseIfModalResult();
 
     const TFormDef& definition_;

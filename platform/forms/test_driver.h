@@ -36,6 +36,8 @@ int ClientWidth(const TForm& form);
 int ClientHeight(const TForm& form);
 std::u16string Caption(const TForm& form);    // the title bar's text
 std::u16string Caption(const TControl& control);  // with its "&"
+// The width in pixels the control needs to show its caption whole.
+int CaptionExtent(const TControl& control);
 bool IsEnabled(const TControl& control);
 bool IsChecked(const TCheckBox& box);
 bool IsVisible(const TForm& form);
@@ -88,7 +90,8 @@ struct TFolderDialog {
     std::u16string Selected;  // the folder selected when it opened; empty for none
 };
 // Answers the next folder dialog: `answer` gets what it shows and returns
-// the folder to pick, or an empty text to cancel.
+// the folder to pick, or an empty text to cancel. While the dialog refuses
+// the folder and stays open, `answer` is asked again.
 void WhenFolderDialog(std::function<std::u16string(const TFolderDialog&)> answer, int timeoutMs = 10000);
 
 } // namespace forms::testdriver

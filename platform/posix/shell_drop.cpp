@@ -1,10 +1,10 @@
-#include "platform/posix/shell_drop.h"
-
+// Drop blocks of the stand-in: the dropped paths, owned until DragFinish.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
 #include "platform/posix/shell_window.h"
+#include "platform/shell.h"
 #include "platform/shell_testseam.h"
 
 struct HDROP__ {
@@ -15,16 +15,16 @@ namespace {
 std::atomic<std::size_t> unfinishedDrops{0};
 }
 
-namespace posix {
+namespace platform {
 
-HDROP NewDropHandle(const std::vector<std::u16string>& paths)
+HDROP NewDropBlock(const std::vector<std::u16string>& paths)
 {
     auto* drop = new HDROP__{paths};
     ++unfinishedDrops;
     return drop;
 }
 
-} // namespace posix
+} // namespace platform
 
 std::size_t platform::testseam::UnfinishedDropHandles() { return unfinishedDrops; }
 

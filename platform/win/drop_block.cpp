@@ -1,4 +1,4 @@
-#include "platform/win/drop_block.h"
+#include "platform/shell.h"
 
 #include <cstring>
 

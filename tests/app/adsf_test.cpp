@@ -7,52 +7,37 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QScreen>
-#include <QSignalSpy>
-#include <QStatusBar>
-#include <QTest>
-#include <QTimer>
-
 #include "app/adsf.h"
 #include "dialogs/savef.h"
 #include "dialogs/saveprogf.h"
-#include "platform/forms/exceptions.h"
-#include "platform/forms/native.h"
+#include "platform/forms/application.h"
+#include "platform/forms/test_driver.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/shell.h"
-#include "platform/shell_testseam.h"
-#include "platform/testseam.h"
 #include "streams/ADSUtils.h"
 #include "streams/Kernel32.h"
-#include "tests/support/drop.h"
+#include "tests/support/drop_handle.h"
+#include "tests/support/fake_kernel32.h"
+#include "tests/support/forms_support.h"
 #include "tests/support/held_open.h"
-#include "tests/support/modal.h"
-#include "tests/support/test_volume.h"
 #include "tests/support/stream_binding.h"
+#include "tests/support/test_volume.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace td = forms::testdriver;
+using testsupport::Get;
 using testsupport::ScratchDir;
 using Texts = std::vector<std::u16string>;
 using Sizes = std::vector<std::int64_t>;
 
-std::u16string U16(const QString& text) { return text.toStdU16String(); }
-
-Texts Rows(const app::TADSForm& form)
-{
-    Texts rows;
-    for (int i = 0; i < form.ADSLBox->count(); ++i)
-        rows.push_back(U16(form.ADSLBox->item(i)->text()));
-    return rows;
-}
-
-std::u16string Status(const app::TADSForm& form) { return U16(form.StsBar->currentMessage()); }
-std::u16string Target(const app::TADSForm& form) { return U16(form.TrgLB->text()); }
+forms::TListBox& List(const app::TADSForm& form) { return Get<forms::TListBox>(form, u"ADSLBox"); }
+forms::TCheckBox& StrategyBox(const app::TADSForm& form) { return Get<forms::TCheckBox>(form, u"UseAPICBox"); }
+forms::TButton& MakeButton(const app::TADSForm& form) { return Get<forms::TButton>(form, u"MakeBtn"); }
+Texts Rows(const app::TADSForm& form) { return td::Rows(List(form)); }
+std::u16string Status(const app::TADSForm& form) { return td::StatusText(Get<forms::TStatusBar>(form, u"StsBar")); }
+std::u16string Target(const app::TADSForm& form) { return td::Caption(Get<forms::TLabel>(form, u"TrgLB")); }
 
 // The program binds the find-stream functions before its window exists;
 // so does every test here, and it undoes what it changed.
@@ -64,119 +49,125 @@ protected:
 // ---- The window as it starts ------------------------------------------
 
 struct ControlCase {
-    const char* name;
-    const char* kind;
-    QRect geometry;
+    const char16_t* name;
+    forms::TControlKind kind;
+    forms::TBounds geometry;
+    const char16_t* caption;
 };
 
-void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << platform::ToUtf8(c.name); }
 
 class ControlLayoutTest : public MainWindowTest, public ::testing::WithParamInterface<ControlCase> {};
 
-TEST_P(ControlLayoutTest, SitsWhereTheFormPutsIt)
+TEST_P(ControlLayoutTest, SitsWhereTheFormPutsItWithItsCaption)
 {
     app::TADSForm form;
-    const auto* control = form.findChild<QWidget*>(GetParam().name);
+    const forms::TControl* control = form.FindControl(GetParam().name);
     ASSERT_NE(control, nullptr);
-    EXPECT_TRUE(control->inherits(GetParam().kind));
-    EXPECT_EQ(control->parentWidget(), &form);
-    EXPECT_EQ(control->geometry(), GetParam().geometry);
+    EXPECT_EQ(control->Kind(), GetParam().kind);
+    EXPECT_EQ(td::Geometry(*control), GetParam().geometry);
+    EXPECT_EQ(td::Caption(*control), GetParam().caption);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, ControlLayoutTest,
-    ::testing::Values(ControlCase{"TrgLB", "QLabel", QRect(8, 8, 317, 18)},
-                      ControlCase{"ADSLBox", "QListWidget", QRect(3, 32, 328, 204)},
-                      ControlCase{"UseAPICBox", "QCheckBox", QRect(8, 244, 159, 17)},
-                      ControlCase{"MakeBtn", "QPushButton", QRect(203, 242, 122, 19)},
-                      ControlCase{"StsBar", "QStatusBar", QRect(0, 267, 333, 19)}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    ::testing::Values(ControlCase{u"TrgLB", forms::TControlKind::Label, {8, 8, 317, 18}, u"drop any file"},
+                      ControlCase{u"ADSLBox", forms::TControlKind::ListBox, {3, 32, 328, 204}, u""},
+                      ControlCase{u"UseAPICBox", forms::TControlKind::CheckBox, {8, 244, 159, 17},
+                                  u"Use FindXXXStreamW API"},
+                      ControlCase{u"MakeBtn", forms::TControlKind::Button, {203, 242, 122, 19},
+                                  u"Make test datafile"},
+                      ControlCase{u"StsBar", forms::TControlKind::StatusBar, {0, 267, 333, 19}, u""}),
+    [](const auto& testInfo) { return platform::ToUtf8(testInfo.param.name); });
 
-TEST_F(MainWindowTest, StartsWithItsCaptionsAnEmptyListAndABlankStatus)
+TEST_F(MainWindowTest, StartsWithItsCaptionAnEmptyListAndABlankStatus)
 {
     app::TADSForm form;
-    EXPECT_EQ(form.windowTitle(), "Velmora");
-    EXPECT_EQ(form.TrgLB->text(), "drop any file");
-    EXPECT_EQ(form.UseAPICBox->text(), "Use FindXXXStreamW API");
-    EXPECT_EQ(form.MakeBtn->text(), "Make test datafile");
-    EXPECT_EQ(form.ADSLBox->count(), 0);
-    EXPECT_TRUE(form.StsBar->currentMessage().isEmpty());
+    EXPECT_EQ(td::Caption(form), u"Velmora");
+    EXPECT_TRUE(Rows(form).empty());
+    EXPECT_EQ(Status(form), u"");
     EXPECT_TRUE(form.StreamNames().empty());
     EXPECT_TRUE(form.StreamSizes().empty());
-    EXPECT_EQ(form.font().family(), "Tahoma");
-    EXPECT_EQ(form.font().pointSize(), 9);
-    EXPECT_TRUE(form.acceptDrops());
-}
-
-TEST_F(MainWindowTest, ControlsKeepTheirFormSettings)
-{
-    app::TADSForm form;
-    EXPECT_EQ(form.ADSLBox->selectionMode(), QAbstractItemView::SingleSelection);
-    // A path is shown as it is, never read as markup, and is clipped.
-    EXPECT_EQ(form.TrgLB->textFormat(), Qt::PlainText);
-    EXPECT_FALSE(form.TrgLB->wordWrap());
-    EXPECT_FALSE(form.StsBar->isSizeGripEnabled());
+    const td::TFontInfo font = td::Font(form);
+    EXPECT_EQ(font.Name, u"Tahoma");
+    EXPECT_EQ(font.Height, -12);
+    EXPECT_EQ(td::ItemHeight(List(form)), 14);
 }
 
 TEST_F(MainWindowTest, CaptionsFitTheirControls)
 {
+    // With the face that stands in for Tahoma no caption is cut.
     app::TADSForm form;
-    EXPECT_LE(form.UseAPICBox->sizeHint().width(), form.UseAPICBox->width());
-    EXPECT_LE(form.MakeBtn->sizeHint().width(), form.MakeBtn->width());
-    EXPECT_LE(form.TrgLB->sizeHint().width(), form.TrgLB->width());
+    for (const char16_t* name : {u"TrgLB", u"UseAPICBox", u"MakeBtn"}) {
+        const forms::TControl& control = *form.FindControl(name);
+        EXPECT_LE(td::CaptionExtent(control), td::Geometry(control).Width) << platform::ToUtf8(name);
+    }
 }
 
 TEST_F(MainWindowTest, HasAFixedClientAreaWithoutMinimizeOrMaximize)
 {
     app::TADSForm form;
-    EXPECT_EQ(form.size(), QSize(333, 286));
-    EXPECT_EQ(form.minimumSize(), QSize(333, 286));
-    EXPECT_EQ(form.maximumSize(), QSize(333, 286));
-    const Qt::WindowFlags flags = form.windowFlags();
-    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(td::ClientWidth(form), 333);
+    EXPECT_EQ(td::ClientHeight(form), 286);
+    const td::TFrameInfo frame = td::Frame(form);
+    EXPECT_FALSE(frame.Resizable);
+    EXPECT_FALSE(frame.MinimizeBox);
+    EXPECT_FALSE(frame.MaximizeBox);
+    EXPECT_TRUE(frame.CloseBox);
+    EXPECT_EQ(frame.SystemMenu, (Texts{u"Move", u"Close"}));
 }
 
 TEST_F(MainWindowTest, TabOrderRunsListCheckBoxButton)
 {
     app::TADSForm form;
-    std::vector<QWidget*> order;
-    for (QWidget* w = form.ADSLBox; order.size() < 4; w = w->nextInFocusChain())
-        if (w->focusPolicy() & Qt::TabFocus && w->isEnabled())
-            order.push_back(w);
-    EXPECT_EQ(order, (std::vector<QWidget*>{form.ADSLBox, form.UseAPICBox, form.MakeBtn, form.ADSLBox}));
+    EXPECT_EQ(td::TabSequence(form), (Texts{u"ADSLBox", u"UseAPICBox", u"MakeBtn"}));
 }
 
+TEST_F(MainWindowTest, TabMovesTheFocusAlongTheTabOrder)
+{
+    app::TADSForm form;
+    form.Show();
+    ASSERT_TRUE(td::WaitUntil([&] { return td::Focused(form) == u"ADSLBox"; }));
+    td::Press(form, td::TKey::Tab);
+    EXPECT_EQ(td::Focused(form), u"UseAPICBox");
+    td::Press(form, td::TKey::Tab);
+    EXPECT_EQ(td::Focused(form), u"MakeBtn");
+    td::Press(form, td::TKey::Tab);
+    EXPECT_EQ(td::Focused(form), u"ADSLBox");
+}
+
+// The client area's centre sits on the screen's, give or take half the
+// title bar.
 TEST_F(MainWindowTest, IsCentredOnTheScreenWhenShown)
 {
     app::TADSForm form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    const QPoint screenCentre = form.screen()->availableGeometry().center();
-    const QPoint offset = form.frameGeometry().center() - screenCentre;
-    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+    form.Show();
+    ASSERT_TRUE(td::WaitUntil([&] { return td::IsVisible(form); }));
+    const forms::TBounds window = td::ScreenGeometry(form);
+    const forms::TBounds screen = td::ScreenArea();
+    EXPECT_LE(std::abs((window.Left + window.Width / 2) - (screen.Left + screen.Width / 2)), 2);
+    EXPECT_LE(std::abs((window.Top + window.Height / 2) - (screen.Top + screen.Height / 2)), 16);
 }
 
 TEST_F(MainWindowTest, EnterInTheListDoesNotPressTheButton)
 {
     app::TADSForm form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.ADSLBox->setFocus();
-    QSignalSpy clicks(form.MakeBtn, &QPushButton::clicked);
-    QTest::keyClick(form.ADSLBox, Qt::Key_Return);
-    EXPECT_EQ(clicks.count(), 0);
+    form.Show();
+    ASSERT_TRUE(td::WaitUntil([&] { return td::Focused(form) == u"ADSLBox"; }));
+    int clicks = 0;
+    MakeButton(form).OnClick = [&clicks](forms::TControl*) { ++clicks; };
+    td::Press(form, td::TKey::Enter);
+    EXPECT_EQ(clicks, 0);
 }
 
-TEST_F(MainWindowTest, ClosingTheWindowClosesIt)
+TEST_F(MainWindowTest, ClosingTheWindowClosesItAndEscapeDoesNot)
 {
     app::TADSForm form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_TRUE(form.close());
-    EXPECT_FALSE(form.isVisible());
+    form.Show();
+    td::Press(form, td::TKey::Escape);
+    EXPECT_TRUE(td::IsVisible(form));
+    td::CloseBox(form);
+    EXPECT_FALSE(td::IsVisible(form));
 }
 
 struct VersionCase {
@@ -191,10 +182,11 @@ class StrategyBoxTest : public MainWindowTest, public ::testing::WithParamInterf
 
 TEST_P(StrategyBoxTest, IsEnabledAndCheckedOnlyWhereFindStreamFunctionsCanExist)
 {
-    platform::testseam::SetReportedVersion(GetParam().major, GetParam().minor);
+    testsupport::FakeKernel32 kernel32;
+    kernel32.ReportVersion(GetParam().major, GetParam().minor);
     app::TADSForm form;
-    EXPECT_EQ(form.UseAPICBox->isEnabled(), GetParam().boxOn);
-    EXPECT_EQ(form.UseAPICBox->isChecked(), GetParam().boxOn);
+    EXPECT_EQ(td::IsEnabled(StrategyBox(form)), GetParam().boxOn);
+    EXPECT_EQ(td::IsChecked(StrategyBox(form)), GetParam().boxOn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, StrategyBoxTest,
@@ -215,7 +207,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_NTFS();
-        form_.UseAPICBox->setChecked(GetParam());
+        testsupport::SetChecked(StrategyBox(form_), GetParam());
     }
 
     // A file with a main stream of 16 bytes and three named streams.
@@ -235,7 +227,7 @@ protected:
         return dir_.u16(name);
     }
 
-    void Drop(const Texts& paths) { ASSERT_TRUE(testsupport::DropFiles(form_, paths)); }
+    void Drop(const Texts& paths) { ASSERT_TRUE(td::Drop(form_, paths)); }
 
     ScratchDir dir_{testsupport::NtfsTestParent()};
     app::TADSForm form_;
@@ -251,7 +243,7 @@ TEST_P(DropTest, AFileListsEveryStreamWithItsSize)
     EXPECT_EQ(form_.StreamNames(), (Texts{u"::$DATA", u":binary:$DATA", u":ZZZ:$DATA", u":雲海石灯:$DATA"}));
     EXPECT_EQ(form_.StreamSizes(), (Sizes{16, 100000, 36, 22}));
     EXPECT_EQ(Status(form_), u"ok!");
-    EXPECT_EQ(form_.ADSLBox->visualItemRect(form_.ADSLBox->item(0)).height(), 14);
+    EXPECT_EQ(td::ItemHeight(List(form_)), 14);
 }
 
 TEST_P(DropTest, AFolderListsItsNamedStream)
@@ -321,7 +313,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_NTFS();
-        form_.UseAPICBox->setChecked(false);
+        testsupport::SetChecked(StrategyBox(form_), false);
         testsupport::WriteBytes(dir_.path() / "held.txt", "held");
         testsupport::WriteBytes(dir_.path() / "held.txt:extra", "x");
     }
@@ -335,7 +327,7 @@ TEST_F(BackupDropTest, AFileHeldWithoutSharingGivesASharingViolation)
 {
     testsupport::HeldOpen held(file_, GENERIC_READ, 0);
     ASSERT_EQ(held.error(), 0u);
-    ASSERT_TRUE(testsupport::DropFiles(form_, {file_}));
+    ASSERT_TRUE(td::Drop(form_, {file_}));
     EXPECT_EQ(Target(form_), file_);
     EXPECT_TRUE(Rows(form_).empty());
     EXPECT_EQ(Status(form_),
@@ -353,7 +345,7 @@ BOOL WINAPI SeekFailsWithDeviceError(HANDLE, DWORD, DWORD, LPDWORD, LPDWORD, LPV
 TEST_F(BackupDropTest, AWalkStoppedByAnErrorKeepsItsRowsAndShowsTheError)
 {
     ads::Kernel32().BackupSeek = &SeekFailsWithDeviceError;
-    ASSERT_TRUE(testsupport::DropFiles(form_, {file_}));
+    ASSERT_TRUE(td::Drop(form_, {file_}));
     EXPECT_EQ(Rows(form_), Texts{u"name=<::$DATA>, size=4"});
     EXPECT_EQ(form_.StreamNames(), Texts{u"::$DATA"});
     EXPECT_EQ(Status(form_), u"err(1117):The request could not be performed because of an I/O device error");
@@ -362,14 +354,15 @@ TEST_F(BackupDropTest, AWalkStoppedByAnErrorKeepsItsRowsAndShowsTheError)
 TEST_F(MainWindowTest, AMissingFindNextStreamStopsAfterTheFirstRowWithItsError)
 {
     REQUIRE_NTFS();
-    platform::testseam::HideExport("FindNextStreamW");
+    testsupport::FakeKernel32 kernel32;
+    kernel32.HideProcs({"FindNextStreamW"});
     ads::BindStreamFunctions();
     ScratchDir dir(testsupport::NtfsTestParent());
     testsupport::WriteBytes(dir.path() / "f.txt", "12345");
     testsupport::WriteBytes(dir.path() / "f.txt:more", "x");
     app::TADSForm form;
-    ASSERT_TRUE(form.UseAPICBox->isChecked());
-    ASSERT_TRUE(testsupport::DropFiles(form, {dir.u16("f.txt")}));
+    ASSERT_TRUE(td::IsChecked(StrategyBox(form)));
+    ASSERT_TRUE(td::Drop(form, {dir.u16("f.txt")}));
     EXPECT_EQ(Rows(form), Texts{u"name=<::$DATA>, size=5"});
     EXPECT_EQ(Status(form), u"err(120):This function is not supported on this system");
 }
@@ -383,7 +376,7 @@ BOOL WINAPI SecondReadRaises(HANDLE file, LPBYTE buffer, DWORD count, LPDWORD do
                              BOOL security, LPVOID* context)
 {
     if (!abort && ++backupReads == 2)
-        throw forms::Exception(u"the list could not take the row");
+        throw runtime::Exception(u"the list could not take the row");
     return BackupRead(file, buffer, count, done, abort, security, context);
 }
 
@@ -391,10 +384,10 @@ TEST_F(BackupDropTest, AnExceptionIsReportedAfterTheEnumerationIsClosedAndTheWin
 {
     backupReads = 0;
     ads::Kernel32().BackupRead = &SecondReadRaises;
-    QString shown;
-    testsupport::WhenMessageBox(&shown);
-    ASSERT_TRUE(testsupport::DropFiles(form_, {file_}));
-    EXPECT_EQ(shown, "the list could not take the row");
+    std::u16string shown;
+    td::WhenMessageBox(&shown);
+    ASSERT_TRUE(td::Drop(form_, {file_}));
+    EXPECT_EQ(shown, u"the list could not take the row");
 
     // The file is no longer open: nobody else holds it.
     const HANDLE exclusive = CreateFileW(platform::Wide(file_), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -403,7 +396,7 @@ TEST_F(BackupDropTest, AnExceptionIsReportedAfterTheEnumerationIsClosedAndTheWin
     CloseHandle(exclusive);
 
     ads::Kernel32() = ads::SystemKernel32();
-    ASSERT_TRUE(testsupport::DropFiles(form_, {file_}));
+    ASSERT_TRUE(td::Drop(form_, {file_}));
     EXPECT_EQ(Rows(form_), (Texts{u"name=<::$DATA>, size=4", u"name=<:extra:$DATA>, size=1"}));
     EXPECT_EQ(Status(form_), u"ok!");
 }
@@ -419,13 +412,13 @@ TEST_P(EmptyDropTest, ChangesNothingAndFinishesTheDrop)
     ScratchDir dir(testsupport::NtfsTestParent());
     testsupport::WriteBytes(dir.path() / "f.txt", "1");
     app::TADSForm form;
-    ASSERT_TRUE(testsupport::DropFiles(form, {dir.u16("f.txt")}));
-    const std::size_t unfinished = platform::testseam::UnfinishedDropHandles();
+    ASSERT_TRUE(td::Drop(form, {dir.u16("f.txt")}));
+    const std::size_t unfinished = testsupport::UnfinishedDropHandles();
 
-    form.PostMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(forms::NewDropHandle(GetParam())));
+    form.PostMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(testsupport::NewDropHandle(GetParam())));
     forms::TApplication::ProcessMessages();
 
-    EXPECT_EQ(platform::testseam::UnfinishedDropHandles(), unfinished);
+    EXPECT_EQ(testsupport::UnfinishedDropHandles(), unfinished);
     EXPECT_EQ(Target(form), dir.u16("f.txt"));
     EXPECT_EQ(Rows(form), Texts{u"name=<::$DATA>, size=1"});
     EXPECT_EQ(form.StreamNames(), Texts{u"::$DATA"});
@@ -451,8 +444,8 @@ protected:
         testsupport::WriteBytes(file_, "main");
         testsupport::WriteBytes(file_.string() + ":binary", binary_);
         testsupport::WriteBytes(file_.string() + ":ZZZ", std::string(36, 'Z'));
-        form_.show();
-        ASSERT_TRUE(testsupport::DropFiles(form_, {dir_.u16("velmora.txt")}));
+        form_.Show();
+        ASSERT_TRUE(td::Drop(form_, {dir_.u16("velmora.txt")}));
     }
 
     int RowOf(const std::u16string& name) const
@@ -461,33 +454,27 @@ protected:
         return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
     }
 
-    // Selects the row and double-clicks it, as the user does.
-    void DoubleClickRow(int row)
-    {
-        const QPoint at = form_.ADSLBox->visualItemRect(form_.ADSLBox->item(row)).center();
-        QTest::mouseClick(form_.ADSLBox->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(form_.ADSLBox->viewport(), Qt::LeftButton, {}, at);
-    }
-
-    // Runs `act`; true when a modal window opened meanwhile (it is closed).
-    static bool OpensAWindow(const std::function<void()>& act)
+    // Double-clicks the row; true when a modal window opened meanwhile (it
+    // is closed).
+    bool OpensAWindow(int row)
     {
         bool opened = false;
-        QTimer::singleShot(0, [&opened] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
+        td::WhenModal(
+            [&opened](forms::TForm& modal) {
                 opened = true;
-                modal->close();
-            }
-        });
-        act();
-        forms::TApplication::ProcessMessages();
+                td::CloseBox(modal);
+            },
+            nullptr, 500);
+        td::DoubleClickRow(List(form_), row);
+        td::WaitUntil([] { return false; }, 600);
         return opened;
     }
 
-    static dialogs::TSaveForm* SaveForm(QWidget* modal) { return dynamic_cast<dialogs::TSaveForm*>(modal); }
-    static dialogs::TSaveProgForm* ProgressForm(QWidget* modal)
+    static bool IsSaveForm(forms::TForm& modal) { return dynamic_cast<dialogs::TSaveForm*>(&modal) != nullptr; }
+    static bool IsFinishedProgress(forms::TForm& modal)
     {
-        return dynamic_cast<dialogs::TSaveProgForm*>(modal);
+        return dynamic_cast<dialogs::TSaveProgForm*>(&modal) &&
+               td::Caption(Get<forms::TButton>(modal, u"CancelBtn")) == u"&Ok";
     }
 
     const std::string binary_ = BlockBytes(1000000);
@@ -513,26 +500,23 @@ TEST_F(SaveStreamTest, SavesTheListedBytesOfTheStreamToTheChosenFile)
         std::ofstream grow(file_.string() + ":binary", std::ios::binary | std::ios::app);
         grow << std::string(500, 'x');
     }
-    QString shownName, proposed;
+    std::u16string shownName, proposed;
     int finalBar = -1;
-    testsupport::WhenModalIs(SaveForm, [&](QWidget* modal) {
-        auto* save = SaveForm(modal);
-        shownName = save->ADSNameLB->text();
-        proposed = save->NameEd->text();
-        save->FolderEd->setText(QString::fromStdString(out_.string()));
-        save->SaveBtn->click();
+    testsupport::WhenModalIs(IsSaveForm, [&](forms::TForm& save) {
+        shownName = td::Caption(Get<forms::TLabel>(save, u"ADSNameLB"));
+        proposed = td::Caption(Get<forms::TEdit>(save, u"NameEd"));
+        Get<forms::TEdit>(save, u"FolderEd").SetText(platform::FromUtf8(out_.string()));
+        td::Click(Get<forms::TButton>(save, u"SaveBtn"));
     });
-    testsupport::WhenModalIs(
-        [](QWidget* modal) { return ProgressForm(modal) && ProgressForm(modal)->CancelBtn->text() == "&Ok"; },
-        [&](QWidget* modal) {
-            finalBar = ProgressForm(modal)->ProgBar->value();
-            ProgressForm(modal)->CancelBtn->click();
-        });
+    testsupport::WhenModalIs(IsFinishedProgress, [&](forms::TForm& progress) {
+        finalBar = td::Position(Get<forms::TProgressBar>(progress, u"ProgBar"));
+        td::Click(Get<forms::TButton>(progress, u"CancelBtn"));
+    });
 
-    DoubleClickRow(RowOf(u":binary:$DATA"));
+    td::DoubleClickRow(List(form_), RowOf(u":binary:$DATA"));
 
-    EXPECT_EQ(shownName, "velmora.txt:binary:$DATA");
-    EXPECT_EQ(proposed, "velmora.txt.binary");
+    EXPECT_EQ(shownName, u"velmora.txt:binary:$DATA");
+    EXPECT_EQ(proposed, u"velmora.txt.binary");
     EXPECT_EQ(finalBar, 100);
     const std::string saved = testsupport::ReadBytes(out_ / "velmora.txt.binary");
     EXPECT_EQ(saved.size(), binary_.size());
@@ -541,22 +525,23 @@ TEST_F(SaveStreamTest, SavesTheListedBytesOfTheStreamToTheChosenFile)
 
 TEST_F(SaveStreamTest, CancellingTheSaveDialogCopiesNothing)
 {
-    testsupport::WhenModalIs(SaveForm, [&](QWidget* modal) {
-        auto* save = SaveForm(modal);
-        save->FolderEd->setText(QString::fromStdString(out_.string()));
-        save->CancelBtn->click();
-    });
     bool progressShown = false;
-    QTimer progressWatch;
-    QObject::connect(&progressWatch, &QTimer::timeout, [&] {
-        if (QWidget* progress = ProgressForm(QApplication::activeModalWidget())) {
-            progressShown = true;
-            progress->close();
-        }
+    testsupport::WhenModalIs(IsSaveForm, [&](forms::TForm& save) {
+        Get<forms::TEdit>(save, u"FolderEd").SetText(platform::FromUtf8(out_.string()));
+        // A progress dialog would come up after this one: it is watched
+        // for until the double-click has returned.
+        testsupport::WhenModalIs(
+            [](forms::TForm& modal) { return dynamic_cast<dialogs::TSaveProgForm*>(&modal) != nullptr; },
+            [&progressShown](forms::TForm& progress) {
+                progressShown = true;
+                td::CloseBox(progress);
+            },
+            2000);
+        td::Click(Get<forms::TButton>(save, u"CancelBtn"));
     });
-    progressWatch.start(5);
 
-    DoubleClickRow(RowOf(u":ZZZ:$DATA"));
+    td::DoubleClickRow(List(form_), RowOf(u":ZZZ:$DATA"));
+    td::WaitUntil([] { return false; }, 100);
 
     EXPECT_FALSE(progressShown);
     EXPECT_TRUE(fs::is_empty(out_));
@@ -564,18 +549,16 @@ TEST_F(SaveStreamTest, CancellingTheSaveDialogCopiesNothing)
 
 TEST_F(SaveStreamTest, TheMainStreamIsNotSaved)
 {
-    EXPECT_FALSE(OpensAWindow([&] { DoubleClickRow(RowOf(u"::$DATA")); }));
+    EXPECT_FALSE(OpensAWindow(RowOf(u"::$DATA")));
     EXPECT_TRUE(fs::is_empty(out_));
 }
 
 TEST_F(SaveStreamTest, ADoubleClickInAnEmptyListDoesNothing)
 {
     fs::create_directory(dir_.path() / "plain");
-    ASSERT_TRUE(testsupport::DropFiles(form_, {dir_.u16("plain")}));
-    ASSERT_EQ(form_.ADSLBox->count(), 0);
-    EXPECT_FALSE(OpensAWindow([&] {
-        QTest::mouseDClick(form_.ADSLBox->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-    }));
+    ASSERT_TRUE(td::Drop(form_, {dir_.u16("plain")}));
+    ASSERT_TRUE(Rows(form_).empty());
+    EXPECT_FALSE(OpensAWindow(0));
 }
 
 } // namespace

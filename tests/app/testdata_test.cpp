@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/testdata.h"
-#include "platform/forms/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "tests/support/test_data_bytes.h"
 #include "tests/support/test_volume.h"
 
@@ -67,7 +67,7 @@ TEST(TestDataSet, WithoutNamedStreamsStopsAtTheFirstStreamWithTheSystemReason)
     try {
         app::WriteTestDataSet();
         FAIL() << "creating a named stream on a plain file system succeeded";
-    } catch (const forms::EFCreateError& error) {
+    } catch (const runtime::EFCreateError& error) {
         const std::string expected = "Cannot create file \"" + (dir.path() / "velmora.txt:ZZZ").string() +
                                      "\". The filename, directory name, or volume label syntax is incorrect";
         EXPECT_EQ(std::string(error.what()), expected);

@@ -4,63 +4,64 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFileDialog>
-#include <QWidget>
-
 #include "dialogs/browseflw.h"
-#include "tests/support/modal.h"
+#include "platform/forms/test_driver.h"
+#include "tests/support/owner_form.h"
 #include "tests/support/test_volume.h"
 
 namespace fs = std::filesystem;
+namespace td = forms::testdriver;
 using dialogs::TBrowseFolderW;
 using testsupport::ScratchDir;
+using testsupport::U16;
 
 namespace {
 
-QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
-
 std::string Utf8(const std::u16string& s) { return platform::ToUtf8(s); }
 
-// What the open folder dialog showed, and how the test ends it.
-struct DialogSeen {
-    QString Directory;
-    QString Title;
-};
-
-void WhenFolderDialog(DialogSeen& seen, std::function<void(QFileDialog*)> end)
+std::u16string Home()
 {
-    testsupport::WhenModal([&seen, end](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        seen.Directory = dialog->directory().absolutePath();
-        seen.Title = dialog->windowTitle();
-        end(dialog);
-    });
+    const char* home = std::getenv("HOME");
+    return platform::FromUtf8(fs::path(home ? home : "/").lexically_normal().string());
 }
 
 class BrowseFolderTest : public ::testing::Test {
 protected:
     BrowseFolderTest() : dir(testsupport::PlainTestParent()) { browser.SetTitle(u"Pick one"); }
 
-    QWidget owner;
-    TBrowseFolderW browser{&owner};
+    // Answers the next dialog with `pick`, keeping what it showed.
+    void WhenDialog(std::function<std::u16string(const td::TFolderDialog&)> pick)
+    {
+        td::WhenFolderDialog([this, pick](const td::TFolderDialog& dialog) {
+            seen = dialog;
+            ++asked;
+            return pick(dialog);
+        });
+    }
+
+    static std::u16string Accept(const td::TFolderDialog& dialog) { return dialog.Selected; }
+
+    testsupport::OwnerForm owner;
+    TBrowseFolderW browser{owner, u"BrowseFolderW"};
     ScratchDir dir;
-    DialogSeen seen;
+    td::TFolderDialog seen;
+    int asked = 0;
 };
+
+TEST_F(BrowseFolderTest, IsFoundThroughItsOwnerByName)
+{
+    EXPECT_EQ(owner.FindComponent(u"BrowseFolderW"), &browser);
+}
 
 TEST_F(BrowseFolderTest, OpensAtTheInitialFolderAndReturnsThePickedOne)
 {
     fs::create_directory(dir.path() / "sub");
     browser.SetInitialDir(dir.u16());
-    WhenFolderDialog(seen, [](QFileDialog* dialog) {
-        dialog->selectFile("sub");
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    WhenDialog([this](const td::TFolderDialog&) { return dir.u16("sub"); });
 
     ASSERT_TRUE(browser.Execute());
-    EXPECT_EQ(seen.Directory, Q(dir.path()));
-    EXPECT_EQ(seen.Title, "Pick one");
+    EXPECT_EQ(seen.Selected, U16(dir.path()));
+    EXPECT_EQ(seen.Title, u"Pick one");
     EXPECT_EQ(Utf8(browser.Folder()), (dir.path() / "sub").string());
 }
 
@@ -68,7 +69,7 @@ TEST_F(BrowseFolderTest, AcceptingWithoutPickingReturnsTheInitialFolder)
 {
     // A trailing delimiter still selects the folder itself.
     browser.SetInitialDir(dir.u16() + platform::PathDelim);
-    WhenFolderDialog(seen, [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+    WhenDialog(Accept);
 
     ASSERT_TRUE(browser.Execute());
     EXPECT_EQ(Utf8(browser.Folder()), dir.path().string());
@@ -80,42 +81,37 @@ TEST_F(BrowseFolderTest, MissingOrEmptyInitialFolderOpensAtTheDefaultPlace)
 {
     for (const std::u16string& initial : {dir.u16("missing"), std::u16string()}) {
         browser.SetInitialDir(dir.u16());
-        WhenFolderDialog(seen, [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+        WhenDialog(Accept);
         ASSERT_TRUE(browser.Execute());
 
         browser.SetInitialDir(initial);
-        WhenFolderDialog(seen, [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+        WhenDialog(Accept);
         ASSERT_TRUE(browser.Execute());
-        EXPECT_EQ(seen.Directory, QDir::homePath()) << Utf8(initial);
-        EXPECT_EQ(Utf8(browser.Folder()), QDir::homePath().toStdString());
+        EXPECT_EQ(seen.Selected, Home()) << Utf8(initial);
+        EXPECT_EQ(browser.Folder(), Home());
     }
 }
 
 TEST_F(BrowseFolderTest, CancelReturnsFalseAndEmptiesFolder)
 {
     browser.SetInitialDir(dir.u16());
-    WhenFolderDialog(seen, [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+    WhenDialog(Accept);
     ASSERT_TRUE(browser.Execute());
 
-    WhenFolderDialog(seen, [](QFileDialog* dialog) { dialog->reject(); });
+    WhenDialog([](const td::TFolderDialog&) { return std::u16string(); });
     EXPECT_FALSE(browser.Execute());
     EXPECT_TRUE(browser.Folder().empty());
 }
 
+// A file is refused: the dialog stays open and asks again.
 TEST_F(BrowseFolderTest, RefusesAFileAsTheFolder)
 {
     testsupport::WriteBytes(dir.path() / "file.txt", "x");
     browser.SetInitialDir(dir.u16());
-    bool stayedOpen = false;
-    WhenFolderDialog(seen, [&stayedOpen](QFileDialog* dialog) {
-        dialog->selectFile("file.txt");
-        static_cast<QDialog*>(dialog)->accept();
-        stayedOpen = dialog->isVisible();
-        dialog->reject();
-    });
+    WhenDialog([this](const td::TFolderDialog&) { return asked == 1 ? dir.u16("file.txt") : std::u16string(); });
 
     EXPECT_FALSE(browser.Execute());
-    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(asked, 2);
 }
 
 // A folder whose path does not fit the shell's MAX_PATH buffer cannot be
@@ -128,17 +124,17 @@ TEST_F(BrowseFolderTest, FolderTooLongForAPathCountsAsCancelled)
         deep /= std::string(40, 'd');
     fs::create_directories(deep);
     browser.SetInitialDir(platform::FromUtf8(deep.string()));
-    WhenFolderDialog(seen, [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+    WhenDialog(Accept);
 
     EXPECT_FALSE(browser.Execute());
-    EXPECT_EQ(seen.Directory, Q(deep));
+    EXPECT_EQ(seen.Selected, U16(deep));
     EXPECT_TRUE(browser.Folder().empty());
 }
 
-TEST_F(BrowseFolderTest, TitleIsAPublishedProperty)
+TEST_F(BrowseFolderTest, TitleIsReadAndWritten)
 {
-    EXPECT_TRUE(browser.setProperty("Title", "Save Folder"));
-    EXPECT_EQ(Utf8(browser.Title()), "Save Folder");
+    browser.SetTitle(u"Save Folder");
+    EXPECT_EQ(browser.Title(), u"Save Folder");
 }
 
 struct ParseCase {

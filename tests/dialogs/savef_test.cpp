@@ -5,21 +5,25 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFileDialog>
-#include <QTest>
-
+#include "dialogs/browseflw.h"
 #include "dialogs/savef.h"
-#include "tests/support/modal.h"
+#include "platform/forms/test_driver.h"
+#include "tests/support/forms_support.h"
+#include "tests/support/owner_form.h"
 #include "tests/support/test_volume.h"
 
 namespace fs = std::filesystem;
+namespace td = forms::testdriver;
 using dialogs::TSaveForm;
+using testsupport::Get;
 using testsupport::ScratchDir;
+using Texts = std::vector<std::u16string>;
 
 namespace {
 
-QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+forms::TEdit& NameEd(const TSaveForm& form) { return Get<forms::TEdit>(form, u"NameEd"); }
+forms::TEdit& FolderEd(const TSaveForm& form) { return Get<forms::TEdit>(form, u"FolderEd"); }
+forms::TButton& Btn(const TSaveForm& form, std::u16string_view name) { return Get<forms::TButton>(form, name); }
 
 // Runs Execute on a fresh form; `drive` acts on the form while it is modal
 // and must close it.
@@ -31,27 +35,119 @@ struct Outcome {
 Outcome ExecuteWith(const std::u16string& displayName, std::function<void(TSaveForm&)> drive)
 {
     TSaveForm form(nullptr);
-    testsupport::WhenModal([&form, drive](QWidget*) { drive(form); });
+    td::WhenModal([&form, drive](forms::TForm&) { drive(form); });
     Outcome outcome;
     outcome.Saved = form.Execute(displayName, outcome.Path);
     return outcome;
 }
 
+// ---- How the dialog looks ------------------------------------------------
+
+struct ControlCase {
+    const char16_t* Name;
+    forms::TControlKind Kind;
+    forms::TBounds Bounds;
+    const char16_t* Caption;
+};
+
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << platform::ToUtf8(c.Name); }
+
+class SaveFormLayoutTest : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(SaveFormLayoutTest, EachControlSitsWhereTheFormPutsItWithItsCaption)
+{
+    TSaveForm form(nullptr);
+    const forms::TControl* control = form.FindControl(GetParam().Name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->Kind(), GetParam().Kind);
+    EXPECT_EQ(td::Geometry(*control), GetParam().Bounds);
+    EXPECT_EQ(td::Caption(*control), GetParam().Caption);
+    EXPECT_LE(td::CaptionExtent(*control), td::Geometry(*control).Width);
+}
+
+using enum forms::TControlKind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, SaveFormLayoutTest,
+    ::testing::Values(ControlCase{u"Bevel1", Bevel, {3, 2, 398, 26}, u""},
+                      ControlCase{u"ADSNameLB", Label, {8, 8, 386, 14}, u"ADSName"},
+                      ControlCase{u"Bevel2", Bevel, {3, 28, 398, 58}, u""},
+                      ControlCase{u"Label1", Label, {8, 37, 54, 14}, u"savename"},
+                      ControlCase{u"Label2", Label, {8, 62, 55, 14}, u"savefolder"},
+                      ControlCase{u"NameEd", Edit, {68, 34, 326, 22}, u""},
+                      ControlCase{u"FolderEd", Edit, {69, 59, 267, 22}, u""},
+                      ControlCase{u"FolderBtn", Button, {340, 58, 54, 25}, u"&Folder"},
+                      ControlCase{u"SaveBtn", Button, {75, 92, 75, 25}, u"&Save"},
+                      ControlCase{u"CancelBtn", Button, {256, 92, 75, 25}, u"&Cancel"}),
+    [](const auto& testCase) { return platform::ToUtf8(testCase.param.Name); });
+
+TEST(SaveFormTest, HasItsCaptionSizeFontAndFixedFrame)
+{
+    TSaveForm form(nullptr);
+    EXPECT_EQ(td::Caption(form), u"Save alternate data stream");
+    EXPECT_EQ(td::ClientWidth(form), 406);
+    EXPECT_EQ(td::ClientHeight(form), 123);
+    const td::TFontInfo font = td::Font(form);
+    EXPECT_EQ(font.Name, u"Tahoma");
+    EXPECT_EQ(font.Height, -12);
+    const td::TFrameInfo frame = td::Frame(form);
+    EXPECT_FALSE(frame.Resizable);
+    EXPECT_FALSE(frame.MinimizeBox);
+    EXPECT_FALSE(frame.MaximizeBox);
+    EXPECT_TRUE(frame.CloseBox);
+    EXPECT_EQ(frame.SystemMenu, (Texts{u"Move", u"Close"}));
+}
+
+TEST(SaveFormTest, TheFolderBrowserIsAPartOfTheFormTitledSaveFolder)
+{
+    TSaveForm form(nullptr);
+    auto* browser = dynamic_cast<dialogs::TBrowseFolderW*>(form.FindComponent(u"BrowseFolderW"));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->Title(), u"Save Folder");
+    EXPECT_EQ(&browser->Owner(), &form);
+}
+
+TEST(SaveFormTest, IsCentredOnItsOwner)
+{
+    testsupport::OwnerForm owner;
+    owner.Show();
+    TSaveForm form(&owner);
+    forms::TBounds shown{};
+    td::WhenModal([&](forms::TForm& modal) {
+        shown = td::ScreenGeometry(modal);
+        td::CloseBox(modal);
+    });
+    std::u16string path;
+    form.Execute(u"a:b:$DATA", path);
+    EXPECT_TRUE(testsupport::CentredOn(shown, td::ScreenGeometry(owner)));
+}
+
+TEST(SaveFormTest, TabOrderRunsFromNameToCancel)
+{
+    TSaveForm form(nullptr);
+    EXPECT_EQ(td::TabSequence(form), (Texts{u"NameEd", u"FolderEd", u"FolderBtn", u"SaveBtn", u"CancelBtn"}));
+}
+
+// ---- What it does ----------------------------------------------------------
+
 TEST(SaveFormTest, ProposesANameInTheCurrentFolderAndSavesTheJoinedPath)
 {
-    QString shownName, proposed, folder;
+    std::u16string shownName, proposed, folder;
+    bool focusedName = false;
     const Outcome outcome = ExecuteWith(u"velmora.txt:ZZZ:$DATA", [&](TSaveForm& form) {
-        shownName = form.ADSNameLB->text();
-        proposed = form.NameEd->text();
-        folder = form.FolderEd->text();
-        form.FolderEd->setText("/some/folder");
-        form.NameEd->setText("chosen name.bin");
-        QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+        shownName = td::Caption(Get<forms::TLabel>(form, u"ADSNameLB"));
+        proposed = td::Caption(NameEd(form));
+        folder = td::Caption(FolderEd(form));
+        focusedName = td::WaitUntil([&form] { return td::Focused(form) == u"NameEd"; }, 2000);
+        FolderEd(form).SetText(u"/some/folder");
+        NameEd(form).SetText(u"chosen name.bin");
+        td::Click(Btn(form, u"SaveBtn"));
     });
 
-    EXPECT_EQ(shownName, "velmora.txt:ZZZ:$DATA");
-    EXPECT_EQ(proposed, "velmora.txt.ZZZ");
-    EXPECT_EQ(folder, QDir::currentPath());
+    EXPECT_EQ(shownName, u"velmora.txt:ZZZ:$DATA");
+    EXPECT_EQ(proposed, u"velmora.txt.ZZZ");
+    EXPECT_EQ(folder, testsupport::U16(fs::current_path()));
+    EXPECT_TRUE(focusedName);
     EXPECT_TRUE(outcome.Saved);
     EXPECT_EQ(outcome.Path, u"/some/folder" + std::u16string(1, platform::PathDelim) + u"chosen name.bin");
 }
@@ -60,8 +156,8 @@ TEST(SaveFormTest, ProposesANameInTheCurrentFolderAndSavesTheJoinedPath)
 TEST(SaveFormTest, RootFolderGivesTwoDelimitersInARow)
 {
     const Outcome outcome = ExecuteWith(u"x:s:$DATA", [](TSaveForm& form) {
-        form.FolderEd->setText(QString(QChar(platform::PathDelim)));
-        QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+        FolderEd(form).SetText(std::u16string(1, platform::PathDelim));
+        td::Click(Btn(form, u"SaveBtn"));
     });
     EXPECT_EQ(outcome.Path, std::u16string(2, platform::PathDelim) + u"x.s");
 }
@@ -77,7 +173,7 @@ TEST_P(SaveFormCloseTest, ReturnsFalseLeavesThePathAndCreatesNothing)
 {
     ScratchDir dir(testsupport::PlainTestParent());
     const Outcome outcome = ExecuteWith(u"velmora.txt:ZZZ:$DATA", [&](TSaveForm& form) {
-        form.FolderEd->setText(Q(dir.path()));
+        FolderEd(form).SetText(testsupport::U16(dir.path()));
         GetParam().Close(form);
     });
 
@@ -88,13 +184,14 @@ TEST_P(SaveFormCloseTest, ReturnsFalseLeavesThePathAndCreatesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, SaveFormCloseTest,
-    ::testing::Values(CloseCase{"CancelButton", [](TSaveForm& f) { QTest::mouseClick(f.CancelBtn, Qt::LeftButton); }},
-                      CloseCase{"CloseBox", [](TSaveForm& f) { f.close(); }}),
+    ::testing::Values(CloseCase{"CancelButton", [](TSaveForm& f) { td::Click(Btn(f, u"CancelBtn")); }},
+                      CloseCase{"CloseBox", [](TSaveForm& f) { td::CloseBox(f); }},
+                      CloseCase{"Escape", [](TSaveForm& f) { td::Press(f, td::TKey::Escape); }}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 struct KeyCase {
     const char* Name;
-    QString Typed;
+    char16_t Typed;
     bool Kept;
 };
 
@@ -102,98 +199,77 @@ class SaveFormKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(SaveFormKeyTest, TypedCharactersAFileNameMayNotHoldAreDiscarded)
 {
-    QString text;
+    std::u16string text;
     ExecuteWith(u"a:b:$DATA", [&](TSaveForm& form) {
-        form.NameEd->setText("ab");
-        QTest::sendKeyEvent(QTest::Click, form.NameEd, Qt::Key_unknown, GetParam().Typed, Qt::NoModifier);
-        text = form.NameEd->text();
-        form.close();
+        NameEd(form).SetText(u"ab");
+        td::Type(NameEd(form), GetParam().Typed);
+        text = td::Caption(NameEd(form));
+        td::CloseBox(form);
     });
-    EXPECT_EQ(text, GetParam().Kept ? "ab" + GetParam().Typed : "ab");
+    EXPECT_EQ(text, GetParam().Kept ? u"ab" + std::u16string(1, GetParam().Typed) : u"ab");
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SaveFormKeyTest,
-                         ::testing::Values(KeyCase{"Asterisk", "*", false}, KeyCase{"Question", "?", false},
-                                           KeyCase{"Colon", ":", false}, KeyCase{"Bar", "|", false},
-                                           KeyCase{"Quote", "\"", false}, KeyCase{"Backslash", "\\", false},
-                                           KeyCase{"Letter", "q", true}, KeyCase{"Digit", "7", true},
-                                           KeyCase{"Space", " ", true}, KeyCase{"Dot", ".", true},
-                                           KeyCase{"Cjk", QString::fromUtf8("雲"), true}),
+                         ::testing::Values(KeyCase{"Asterisk", u'*', false}, KeyCase{"Question", u'?', false},
+                                           KeyCase{"Colon", u':', false}, KeyCase{"Bar", u'|', false},
+                                           KeyCase{"Quote", u'"', false}, KeyCase{"Backslash", u'\\', false},
+                                           KeyCase{"Letter", u'q', true}, KeyCase{"Digit", u'7', true},
+                                           KeyCase{"Space", u' ', true}, KeyCase{"Dot", u'.', true},
+                                           KeyCase{"Cjk", u'雲', true}),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST(SaveFormTest, BackspaceAndTypedTextPass)
 {
-    QString text;
+    std::u16string text;
     ExecuteWith(u"a:b:$DATA", [&](TSaveForm& form) {
-        form.NameEd->clear();
-        form.NameEd->setFocus();
-        QTest::keyClicks(form.NameEd, "ab*c?d 1.x");
-        QTest::keyClick(form.NameEd, Qt::Key_Backspace);
-        text = form.NameEd->text();
-        form.close();
+        NameEd(form).SetText(u"");
+        for (const char16_t typed : std::u16string_view(u"ab*c?d 1.x"))
+            td::Type(NameEd(form), typed);
+        td::Press(form, td::TKey::Backspace);
+        text = td::Caption(NameEd(form));
+        td::CloseBox(form);
     });
-    EXPECT_EQ(text, "abcd 1.");
-}
-
-TEST(SaveFormTest, TabOrderRunsFromNameToCancel)
-{
-    TSaveForm form(nullptr);
-    std::vector<QString> order;
-    QWidget* widget = form.NameEd;
-    do {
-        if (widget->focusPolicy() & Qt::TabFocus)
-            order.push_back(widget->objectName());
-        widget = widget->nextInFocusChain();
-    } while (widget != form.NameEd);
-    EXPECT_EQ(order, (std::vector<QString>{"NameEd", "FolderEd", "FolderBtn", "SaveBtn", "CancelBtn"}));
+    EXPECT_EQ(text, u"abcd 1.");
 }
 
 // The folder button opens "Save Folder" at the typed folder; a picked
 // folder replaces the text, a cancelled browse leaves it.
 class SaveFormFolderTest : public ::testing::Test {
 protected:
-    QString BrowseFrom(const fs::path& start, std::function<void(QFileDialog*)> end)
+    std::u16string BrowseFrom(const fs::path& start, std::function<std::u16string(const td::TFolderDialog&)> pick)
     {
-        QString after;
+        std::u16string after;
         ExecuteWith(u"a:b:$DATA", [&](TSaveForm& form) {
-            form.FolderEd->setText(Q(start));
-            testsupport::WhenModal(
-                [&, end](QWidget* modal) {
-                    auto* dialog = qobject_cast<QFileDialog*>(modal);
-                    ASSERT_NE(dialog, nullptr);
-                    title = dialog->windowTitle();
-                    shown = dialog->directory().absolutePath();
-                    end(dialog);
-                },
-                &form);
-            QTest::mouseClick(form.FolderBtn, Qt::LeftButton);
-            after = form.FolderEd->text();
-            form.close();
+            FolderEd(form).SetText(testsupport::U16(start));
+            td::WhenFolderDialog([&, pick](const td::TFolderDialog& dialog) {
+                shown = dialog;
+                return pick(dialog);
+            });
+            td::Click(Btn(form, u"FolderBtn"));
+            after = td::Caption(FolderEd(form));
+            td::CloseBox(form);
         });
         return after;
     }
 
     ScratchDir dir{testsupport::PlainTestParent()};
-    QString title, shown;
+    td::TFolderDialog shown;
 };
 
 TEST_F(SaveFormFolderTest, PickedFolderReplacesTheText)
 {
     fs::create_directory(dir.path() / "sub");
-    const QString after = BrowseFrom(dir.path(), [](QFileDialog* dialog) {
-        dialog->selectFile("sub");
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    EXPECT_EQ(title, "Save Folder");
-    EXPECT_EQ(shown, Q(dir.path()));
-    EXPECT_EQ(after, Q(dir.path() / "sub"));
+    const std::u16string after = BrowseFrom(dir.path(), [this](const td::TFolderDialog&) { return dir.u16("sub"); });
+    EXPECT_EQ(shown.Title, u"Save Folder");
+    EXPECT_EQ(shown.Selected, testsupport::U16(dir.path()));
+    EXPECT_EQ(after, dir.u16("sub"));
 }
 
 TEST_F(SaveFormFolderTest, CancelledBrowseLeavesTheText)
 {
-    const QString after = BrowseFrom(dir.path(), [](QFileDialog* dialog) { dialog->reject(); });
-    EXPECT_EQ(shown, Q(dir.path()));
-    EXPECT_EQ(after, Q(dir.path()));
+    const std::u16string after = BrowseFrom(dir.path(), [](const td::TFolderDialog&) { return std::u16string(); });
+    EXPECT_EQ(shown.Selected, testsupport::U16(dir.path()));
+    EXPECT_EQ(after, testsupport::U16(dir.path()));
 }
 
 } // namespace

@@ -6,18 +6,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QMessageBox>
-#include <QTest>
-#include <QTimer>
-
 #include "dialogs/saveprogf.h"
-#include "platform/forms/filestream.h"
+#include "platform/forms/test_driver.h"
+#include "platform/runtime/filestream.h"
 #include "tests/dialogs/export_fixtures.h"
-#include "tests/support/modal.h"
+#include "tests/support/forms_support.h"
+#include "tests/support/owner_form.h"
+#include "tests/support/probed_progress.h"
 #include "tests/support/test_volume.h"
 
 namespace fs = std::filesystem;
+namespace td = forms::testdriver;
 using dialogs::TSaveProgForm;
+using testsupport::Get;
+using testsupport::ProbedProgForm;
 using exporttest::BlockPattern;
 using exporttest::IsPrefix;
 using exporttest::SameBytes;
@@ -28,6 +30,8 @@ using testsupport::WriteBytes;
 
 namespace {
 
+forms::TButton& CancelBtn(const forms::TForm& form) { return Get<forms::TButton>(form, u"CancelBtn"); }
+int Bar(const forms::TForm& form) { return td::Position(Get<forms::TProgressBar>(form, u"ProgBar")); }
 
 // A form on a stream of the volume: "carrier.txt:data" holding `bytes`,
 // saved as "saved.bin" beside it.
@@ -55,16 +59,15 @@ protected:
         return form.ShowModal();
     }
 
-    static bool Finished(const TSaveProgForm& form) { return form.CancelBtn->text() == "&Ok"; }
+    static bool Finished(const forms::TForm& form) { return td::Caption(CancelBtn(form)) == u"&Ok"; }
 
     // Presses the button once the copy has ended, keeping what was shown.
-    void AcknowledgeWhenFinished(TSaveProgForm& form)
+    void AcknowledgeWhenFinished()
     {
-        testsupport::WhenModalIs([&](QWidget*) { return Finished(form); },
-                                 [&](QWidget*) {
-                                     barAtEnd = form.ProgBar->value();
-                                     QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
-                                 });
+        testsupport::WhenModalIs(Finished, [&](forms::TForm& form) {
+            barAtEnd = Bar(form);
+            td::Click(CancelBtn(form));
+        });
     }
 
     std::unique_ptr<ScratchDir> dir;
@@ -85,7 +88,7 @@ TEST_P(SaveProgFormCompleteTest, CopiesEveryByteThenOkClosesWithOne)
     const std::string bytes = BlockPattern(GetParam().Size);
     MakeSource(bytes);
     TSaveProgForm form(nullptr);
-    AcknowledgeWhenFinished(form);
+    AcknowledgeWhenFinished();
 
     EXPECT_EQ(Run(form, static_cast<std::int64_t>(bytes.size())), forms::mrOk);
     EXPECT_EQ(barAtEnd, GetParam().Bar);
@@ -102,15 +105,15 @@ TEST_F(SaveProgFormTest, LargeStreamShowsOneAfterItsFirstChunk)
     WriteBytes(carrier, "main");
     WriteBytes(source, "");
     fs::resize_file(source, 100000000);
-    TSaveProgForm form(nullptr);
     int firstShown = -1;
     std::uintmax_t writtenThen = 0;
-    QObject::connect(form.ProgBar, &QProgressBar::valueChanged, &form, [&](int value) {
-        if (firstShown >= 0)
-            return;
-        firstShown = value;
+    ProbedProgForm form([&](ProbedProgForm& shown) {
+        if (Bar(shown) == 0)
+            return true;
+        firstShown = Bar(shown);
         writtenThen = fs::file_size(target);
-        QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+        td::Click(CancelBtn(shown));
+        return false;
     });
 
     EXPECT_EQ(Run(form, 100000000), forms::mrCancel);
@@ -122,10 +125,11 @@ TEST_F(SaveProgFormTest, CancelDuringTheCopyClosesWithTwoAndKeepsThePartialFile)
 {
     const std::string bytes = BlockPattern(1000000);
     MakeSource(bytes);
-    TSaveProgForm form(nullptr);
-    QObject::connect(form.ProgBar, &QProgressBar::valueChanged, &form, [&](int value) {
-        if (value == 10)
-            QTimer::singleShot(0, form.CancelBtn, [&] { QTest::mouseClick(form.CancelBtn, Qt::LeftButton); });
+    ProbedProgForm form([](ProbedProgForm& shown) {
+        if (Bar(shown) < 10)
+            return true;
+        td::Click(CancelBtn(shown));
+        return false;
     });
 
     EXPECT_EQ(Run(form, 1000000), forms::mrCancel);
@@ -140,10 +144,26 @@ TEST_F(SaveProgFormTest, CloseBoxDuringTheCopyTakesEffectAfterIt)
 {
     const std::string bytes = BlockPattern(1000000);
     MakeSource(bytes);
-    TSaveProgForm form(nullptr);
-    QObject::connect(form.ProgBar, &QProgressBar::valueChanged, &form, [&](int value) {
-        if (value == 10)
-            QTimer::singleShot(0, &form, [&] { form.close(); });
+    ProbedProgForm form([](ProbedProgForm& shown) {
+        if (Bar(shown) < 10)
+            return true;
+        td::CloseBox(shown);
+        return false;
+    });
+
+    EXPECT_EQ(Run(form, 1000000), forms::mrCancel);
+    EXPECT_TRUE(SameBytes(ReadBytes(target), bytes));
+}
+
+TEST_F(SaveProgFormTest, EscapeDuringTheCopyDoesNotStopIt)
+{
+    const std::string bytes = BlockPattern(1000000);
+    MakeSource(bytes);
+    ProbedProgForm form([](ProbedProgForm& shown) {
+        if (Bar(shown) < 10)
+            return true;
+        td::Press(shown, td::TKey::Escape);
+        return false;
     });
 
     EXPECT_EQ(Run(form, 1000000), forms::mrCancel);
@@ -156,16 +176,18 @@ class SaveProgFormFailureTest : public SaveProgFormTest {
 protected:
     int RunExpectingReport(TSaveProgForm& form, std::int64_t size)
     {
-        testsupport::WhenMessageBox(&report);
-        testsupport::WhenModalIs([&](QWidget* modal) { return modal == &form && !report.isEmpty(); },
-                                 [&](QWidget*) {
+        td::WhenMessageBox(&report);
+        testsupport::WhenModalIs([&](forms::TForm& modal) { return &modal == &form && !report.empty(); },
+                                 [&](forms::TForm&) {
                                      finishedAfterReport = Finished(form);
-                                     QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+                                     td::Click(CancelBtn(form));
                                  });
         return Run(form, size);
     }
 
-    QString report;
+    std::string Report() const { return platform::ToUtf8(report); }
+
+    std::u16string report;
     bool finishedAfterReport = true;
 };
 
@@ -176,12 +198,12 @@ TEST_F(SaveProgFormFailureTest, MissingDestinationFolderReportsAndCreatesNothing
     TSaveProgForm form(nullptr);
 
     EXPECT_EQ(RunExpectingReport(form, 5000), forms::mrCancel);
-    EXPECT_EQ(report.toStdString(),
+    EXPECT_EQ(Report(),
               "Cannot create file \"" + target.string() + "\". The system cannot find the path specified");
     EXPECT_FALSE(finishedAfterReport);
-    EXPECT_EQ(form.ProgBar->value(), 0);
+    EXPECT_EQ(Bar(form), 0);
     EXPECT_FALSE(fs::exists(target.parent_path()));
-    EXPECT_NO_THROW(forms::TFileStream(U16(source), forms::TFileMode::OpenReadExclusive));
+    EXPECT_NO_THROW(runtime::TFileStream(U16(source), runtime::TFileMode::OpenReadExclusive));
 }
 
 TEST_F(SaveProgFormFailureTest, CloseBoxClosesTheDialogAfterAFailure)
@@ -189,9 +211,9 @@ TEST_F(SaveProgFormFailureTest, CloseBoxClosesTheDialogAfterAFailure)
     MakeSource(BlockPattern(5000));
     target = dir->path() / "no such folder" / "saved.bin";
     TSaveProgForm form(nullptr);
-    testsupport::WhenMessageBox(&report);
-    testsupport::WhenModalIs([&](QWidget* modal) { return modal == &form && !report.isEmpty(); },
-                             [&](QWidget*) { form.close(); });
+    td::WhenMessageBox(&report);
+    testsupport::WhenModalIs([&](forms::TForm& modal) { return &modal == &form && !report.empty(); },
+                             [](forms::TForm& modal) { td::CloseBox(modal); });
 
     EXPECT_EQ(Run(form, 5000), forms::mrCancel);
 }
@@ -210,16 +232,16 @@ TEST_P(SaveProgFormSourceChangeTest, ReportsTheFailureAndNeverShowsOk)
 {
     const std::string bytes = BlockPattern(1000000);
     MakeSource(bytes);
-    TSaveProgForm form(nullptr);
-    bool changed = false;
-    QObject::connect(form.ProgBar, &QProgressBar::valueChanged, &form, [&](int) {
-        if (!std::exchange(changed, true))
-            GetParam().Change(carrier, source);
+    ProbedProgForm form([&](ProbedProgForm& shown) {
+        if (Bar(shown) == 0)
+            return true;
+        GetParam().Change(carrier, source);
+        return false;
     });
 
     EXPECT_EQ(RunExpectingReport(form, 1000000), forms::mrCancel);
-    EXPECT_THAT(report.toStdString(), ::testing::StartsWith("Cannot read file \""));
-    EXPECT_THAT(report.toStdString(), ::testing::EndsWith(GetParam().ReportEnd));
+    EXPECT_THAT(Report(), ::testing::StartsWith("Cannot read file \""));
+    EXPECT_THAT(Report(), ::testing::EndsWith(GetParam().ReportEnd));
     EXPECT_FALSE(finishedAfterReport);
     const std::string kept = ReadBytes(target);
     EXPECT_TRUE(IsPrefix(kept, bytes));
@@ -243,21 +265,86 @@ TEST_F(SaveProgFormFailureTest, FailedWriteIsReported)
         exporttest::FileSizeLimit limit(2 * 4096);
         EXPECT_EQ(RunExpectingReport(form, 100000), forms::mrCancel);
     }
-    EXPECT_EQ(report.toStdString(), "Cannot write file \"" + target.string() +
+    EXPECT_EQ(Report(), "Cannot write file \"" + target.string() +
                                         "\". The file size exceeds the limit allowed and cannot be saved");
     EXPECT_FALSE(finishedAfterReport);
     EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, 2 * 4096)));
 }
 
-TEST(SaveProgFormLookTest, CaptionRangeAndFixedSize)
+struct ControlCase {
+    const char16_t* Name;
+    forms::TControlKind Kind;
+    forms::TBounds Bounds;
+    const char16_t* Caption;
+};
+
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << platform::ToUtf8(c.Name); }
+
+class SaveProgFormLayoutTest : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(SaveProgFormLayoutTest, EachControlSitsWhereTheFormPutsItWithItsCaption)
 {
     TSaveProgForm form(nullptr);
-    EXPECT_EQ(form.windowTitle(), "Save....");
-    EXPECT_EQ(form.ProgBar->minimum(), 0);
-    EXPECT_EQ(form.ProgBar->maximum(), 100);
-    EXPECT_EQ(form.CancelBtn->text(), "&Cancel");
-    EXPECT_EQ(form.minimumSize(), QSize(389, 70));
-    EXPECT_EQ(form.maximumSize(), QSize(389, 70));
+    const forms::TControl* control = form.FindControl(GetParam().Name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->Kind(), GetParam().Kind);
+    EXPECT_EQ(td::Geometry(*control), GetParam().Bounds);
+    EXPECT_EQ(td::Caption(*control), GetParam().Caption);
+    EXPECT_LE(td::CaptionExtent(*control), td::Geometry(*control).Width);
+}
+
+using enum forms::TControlKind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, SaveProgFormLayoutTest,
+    ::testing::Values(ControlCase{u"Bevel1", Bevel, {3, 2, 382, 30}, u""},
+                      ControlCase{u"Label1", Label, {8, 8, 19, 14}, u"0%"},
+                      ControlCase{u"Label2", Label, {348, 8, 33, 14}, u"100%"},
+                      ControlCase{u"ProgBar", ProgressBar, {33, 8, 309, 17}, u""},
+                      ControlCase{u"CancelBtn", Button, {157, 38, 75, 25}, u"&Cancel"}),
+    [](const auto& testCase) { return platform::ToUtf8(testCase.param.Name); });
+
+TEST(SaveProgFormLookTest, CaptionRangeFontAndFixedFrame)
+{
+    TSaveProgForm form(nullptr);
+    EXPECT_EQ(td::Caption(form), u"Save....");
+    const auto& bar = Get<forms::TProgressBar>(form, u"ProgBar");
+    EXPECT_EQ(td::Position(bar), 0);
+    EXPECT_EQ(td::Maximum(bar), 100);
+    EXPECT_EQ(td::ClientWidth(form), 389);
+    EXPECT_EQ(td::ClientHeight(form), 70);
+    const td::TFontInfo font = td::Font(form);
+    EXPECT_EQ(font.Name, u"Tahoma");
+    EXPECT_EQ(font.Height, -12);
+    const td::TFrameInfo frame = td::Frame(form);
+    EXPECT_FALSE(frame.Resizable);
+    EXPECT_FALSE(frame.MinimizeBox);
+    EXPECT_FALSE(frame.MaximizeBox);
+    EXPECT_TRUE(frame.CloseBox);
+    EXPECT_EQ(frame.SystemMenu, (std::vector<std::u16string>{u"Move", u"Close"}));
+}
+
+// The bar takes no focus: Tab reaches the button alone.
+TEST(SaveProgFormLookTest, TabReachesTheButtonOnly)
+{
+    TSaveProgForm form(nullptr);
+    EXPECT_EQ(td::TabSequence(form), std::vector<std::u16string>{u"CancelBtn"});
+}
+
+TEST_F(SaveProgFormTest, IsCentredOnItsOwner)
+{
+    MakeSource("abc");
+    testsupport::OwnerForm owner;
+    owner.Show();
+    TSaveProgForm form(&owner);
+    forms::TBounds shown{};
+    testsupport::WhenModalIs(Finished, [&](forms::TForm& modal) {
+        shown = td::ScreenGeometry(modal);
+        td::Click(CancelBtn(modal));
+    });
+    form.Setup(U16(source), U16(target), 3);
+    EXPECT_EQ(form.ShowModal(), forms::mrOk);
+    EXPECT_TRUE(testsupport::CentredOn(shown, td::ScreenGeometry(owner)));
 }
 
 } // namespace

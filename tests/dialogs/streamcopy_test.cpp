@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/streamcopy.h"
-#include "platform/forms/exceptions.h"
-#include "platform/forms/filestream.h"
-#include "platform/forms/syserror.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/filestream.h"
+#include "platform/runtime/syserror.h"
 #include "tests/dialogs/export_fixtures.h"
 #include "tests/support/test_volume.h"
 
@@ -146,7 +146,7 @@ TEST(CopyStreamTest, MissingSourceRaisesOpenErrorAndCreatesNothing)
     try {
         CopyStream(dir.u16("carrier.txt:missing"), U16(target), 10, events);
         FAIL() << "no error raised";
-    } catch (const forms::EFOpenError& error) {
+    } catch (const runtime::EFOpenError& error) {
         EXPECT_THAT(error.what(), ::testing::StartsWith("Cannot open file \""));
         EXPECT_THAT(error.what(), ::testing::HasSubstr("carrier.txt:missing\". "));
     }
@@ -164,13 +164,13 @@ TEST(CopyStreamTest, MissingDestinationFolderRaisesCreateErrorAndClosesTheSource
     try {
         CopyStream(U16(source), U16(target), 5000, events);
         FAIL() << "no error raised";
-    } catch (const forms::EFCreateError& error) {
+    } catch (const runtime::EFCreateError& error) {
         EXPECT_EQ(error.Message(), u"Cannot create file \"" + U16(target) + u"\". " +
-                                       forms::SysErrorMessage(ERROR_PATH_NOT_FOUND));
+                                       runtime::SysErrorMessage(ERROR_PATH_NOT_FOUND));
     }
     EXPECT_FALSE(fs::exists(target.parent_path()));
     // Only an open without sharing is refused while another is held.
-    EXPECT_NO_THROW(forms::TFileStream(U16(source), forms::TFileMode::OpenReadExclusive));
+    EXPECT_NO_THROW(runtime::TFileStream(U16(source), runtime::TFileMode::OpenReadExclusive));
 }
 
 TEST(CopyStreamTest, SourceThatShrinksEndsTheCopyWithoutStaleBytes)
@@ -192,7 +192,7 @@ TEST(CopyStreamTest, SourceThatShrinksEndsTheCopyWithoutStaleBytes)
         if (refused)
             GTEST_SKIP() << "the system keeps others from shrinking a source held without sharing";
         FAIL() << "no error raised";
-    } catch (const forms::EReadError& error) {
+    } catch (const runtime::EReadError& error) {
         EXPECT_THAT(error.what(), ::testing::HasSubstr(source.filename().string() + "\". "));
         EXPECT_THAT(error.what(), ::testing::EndsWith(": 10000 of 1000000 bytes were copied."));
     }
@@ -220,7 +220,7 @@ TEST(CopyStreamTest, SourceRemovedDuringTheCopyRaisesReadError)
         if (refused)
             GTEST_SKIP() << "the system keeps others from removing a source held without sharing";
         FAIL() << "no error raised";
-    } catch (const forms::EReadError& error) {
+    } catch (const runtime::EReadError& error) {
         EXPECT_EQ(error.what(), "Cannot read file \"" + source.string() +
                                     "\". The system cannot find the file specified");
     }
@@ -248,7 +248,7 @@ TEST(CopyStreamTest, FailedWriteRaisesWriteErrorWithTheSystemText)
         exporttest::FileSizeLimit limit(2 * 4096);
         CopyStream(U16(source), U16(target), 100000, events);
         FAIL() << "no error raised";
-    } catch (const forms::EWriteError& error) {
+    } catch (const runtime::EWriteError& error) {
         EXPECT_EQ(error.what(), "Cannot write file \"" + target.string() +
                                     "\". The file size exceeds the limit allowed and cannot be saved");
     }

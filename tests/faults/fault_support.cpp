@@ -1,6 +1,6 @@
 #include "tests/faults/fault_support.h"
 
-#include "platform/forms/syserror.h"
+#include "platform/runtime/syserror.h"
 #include "streams/ADSUtils.h"
 #include "streams/Kernel32.h"
 
@@ -51,6 +51,6 @@ std::int64_t ListedSize(const std::filesystem::path& item, const std::u16string&
     return -1;
 }
 
-QString SystemText(DWORD code) { return QString::fromStdU16String(forms::SysErrorMessage(code)); }
+QString SystemText(DWORD code) { return QString::fromStdU16String(runtime::SysErrorMessage(code)); }
 
 } // namespace faults

@@ -1,20 +1,33 @@
+#include <functional>
+#include <stdexcept>
+#include <utility>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
-
-#include "platform/forms/exceptions.h"
-#include "platform/forms/form.h"
-#include "tests/support/modal.h"
+#include "platform/forms/application.h"
+#include "platform/forms/test_driver.h"
+#include "platform/runtime/exceptions.h"
+#include "tests/support/forms_support.h"
 
 namespace {
 
+namespace td = forms::testdriver;
+
 constexpr UINT WM_TEST = 0x8501;
+
+using enum forms::TControlKind;
+
+constexpr forms::TControlDef RecordingControls[] = {
+    {.Kind = Button, .Name = u"ThrowBtn", .Bounds = {8, 8, 80, 25}, .Caption = u"&Throw", .TabOrder = 0},
+    {.Kind = Button, .Name = u"OkBtn", .Bounds = {96, 8, 80, 25}, .Caption = u"&Ok", .TabOrder = 1,
+     .ModalResult = forms::mrOk},
+};
+
+constexpr forms::TFormDef RecordingDefinition{
+    .Name = u"RecordingForm", .Caption = u"Recording", .ClientWidth = 200, .ClientHeight = 100,
+    .Controls = RecordingControls};
 
 // A form that records the messages it receives and can act on them.
 class RecordingForm : public forms::TForm {
@@ -23,28 +36,49 @@ public:
     int CloseWith = forms::mrNone;
     bool ClosedDuringHandler = false;
     bool Throw = false;
+    int Shown = 0;
+    // Lets messages through until `Until` holds, from inside the first
+    // message (as the copy loop does).
+    std::function<bool()> Until;
+    bool VisibleAtOkClick = false;
+    bool MissedAPost = false;
 
-    QPushButton* Button = new QPushButton(this);
-
-    RecordingForm()
+    RecordingForm() : forms::TForm(RecordingDefinition)
     {
-        resize(200, 100);
-        UseFixedDialogFrame();
-        OnEvent(Button, &QPushButton::clicked, &RecordingForm::ButtonClick);
+        ThrowBtn.OnClick = [](forms::TControl*) { throw runtime::Exception(u"boom from a handler"); };
+        OkBtn.OnClick = [this](forms::TControl*) { VisibleAtOkClick = Visible(); };
     }
 
-    void ButtonClick(QObject*) { throw forms::Exception(u"boom from a handler"); }
+    forms::TButton& ThrowBtn = Control<forms::TButton>(u"ThrowBtn");
+    forms::TButton& OkBtn = Control<forms::TButton>(u"OkBtn");
 
 protected:
+    void FormShow() override { ++Shown; }
+
     void WndProc(forms::TMessage& message) override
     {
         Received.push_back(message.Msg);
         if (Throw)
-            throw forms::Exception(u"boom from a message");
+            throw runtime::Exception(u"boom from a message");
+        if (Until) {
+            const auto until = std::exchange(Until, {});
+            while (!until()) {
+                PostMessage(WM_TEST);
+                const std::size_t before = Received.size();
+                forms::TApplication::ProcessMessages();
+                // What was posted arrives at the very next call.
+                if (Received.size() != before + 1) {
+                    MissedAPost = true;
+                    break;
+                }
+            }
+            SetModalResult(forms::mrOk);
+            return;
+        }
         if (CloseWith != forms::mrNone) {
             SetModalResult(CloseWith);
             forms::TApplication::ProcessMessages();
-            ClosedDuringHandler = !isVisible();
+            ClosedDuringHandler = !Visible();
         }
     }
 };
@@ -59,83 +93,107 @@ TEST(FormTest, PostedMessageArrivesLaterNotAtOnce)
 }
 
 // A loop that lets messages through after every small step: what was
-// posted arrives at the very next call, and a timer still fires while the
-// loop runs.
+// posted arrives at the very next call, and the window system's events
+// and timers still come (the driver's watch of modal forms runs on one).
 TEST(FormTest, ATightLoopLettingMessagesThroughGetsPostedMessagesAndTimers)
 {
     RecordingForm form;
     bool timerFired = false;
-    QTimer::singleShot(5, &form, [&] { timerFired = true; });
-    QElapsedTimer loop;
-    loop.start();
-    std::size_t posted = 0;
-    while (!timerFired && loop.elapsed() < 5000) {
-        form.PostMessage(WM_TEST);
-        ++posted;
-        forms::TApplication::ProcessMessages();
-        ASSERT_EQ(form.Received.size(), posted);
-    }
+    bool watching = false;
+    form.Until = [&] {
+        if (!std::exchange(watching, true))
+            td::WhenModal([&timerFired](forms::TForm&) { timerFired = true; });
+        return timerFired;
+    };
+    form.PostMessage(WM_TEST);
+    EXPECT_EQ(form.ShowModal(), forms::mrOk);
     EXPECT_TRUE(timerFired);
+    EXPECT_FALSE(form.MissedAPost);
+    EXPECT_GE(form.Received.size(), 2u);
 }
 
 TEST(FormTest, ModalResultSetInAHandlerClosesAfterTheHandler)
 {
     RecordingForm form;
     form.CloseWith = forms::mrOk;
-    QTimer::singleShot(0, &form, [&] { form.PostMessage(WM_TEST); });
+    form.PostMessage(WM_TEST);
     EXPECT_EQ(form.ShowModal(), forms::mrOk);
     EXPECT_FALSE(form.ClosedDuringHandler);
-    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(td::IsVisible(form));
+}
+
+TEST(FormTest, AButtonWithAModalResultClosesTheFormAfterItsHandler)
+{
+    RecordingForm form;
+    td::WhenModal([](forms::TForm& shown) { td::Click(testsupport::Get<forms::TButton>(shown, u"OkBtn")); });
+    EXPECT_EQ(form.ShowModal(), forms::mrOk);
+    EXPECT_TRUE(form.VisibleAtOkClick);
+}
+
+TEST(FormTest, FormShowRunsEachTimeTheFormIsShown)
+{
+    RecordingForm form;
+    for (int round = 1; round <= 2; ++round) {
+        td::WhenModal([](forms::TForm& shown) { td::CloseBox(shown); });
+        form.ShowModal();
+        EXPECT_EQ(form.Shown, round);
+    }
 }
 
 TEST(FormTest, CloseBoxEndsAModalFormWithCancel)
 {
     RecordingForm form;
-    QTimer::singleShot(0, &form, [&] { form.close(); });
+    td::WhenModal([](forms::TForm& shown) { td::CloseBox(shown); });
     EXPECT_EQ(form.ShowModal(), forms::mrCancel);
 }
 
 TEST(FormTest, AFormThatIsNotModalClosesWithItsCloseBox)
 {
     RecordingForm form;
-    form.show();
-    EXPECT_TRUE(form.close());
-    EXPECT_FALSE(form.isVisible());
+    form.Show();
+    td::CloseBox(form);
+    EXPECT_FALSE(td::IsVisible(form));
 }
 
 TEST(FormTest, EscapeCancelsAModalFormButLeavesAFormThatIsNotModalOpen)
 {
     RecordingForm modal;
-    QTimer::singleShot(0, &modal, [&] { QTest::keyClick(&modal, Qt::Key_Escape); });
+    td::WhenModal([](forms::TForm& shown) { td::Press(shown, td::TKey::Escape); });
     EXPECT_EQ(modal.ShowModal(), forms::mrCancel);
 
     RecordingForm main;
-    main.show();
-    QTest::keyClick(&main, Qt::Key_Escape);
-    EXPECT_TRUE(main.isVisible());
+    main.Show();
+    td::Press(main, td::TKey::Escape);
+    EXPECT_TRUE(td::IsVisible(main));
 }
 
 TEST(FormTest, FixedFrameKeepsTheSizeAndHasNoMinimizeOrMaximize)
 {
     RecordingForm form;
-    EXPECT_EQ(form.minimumSize(), QSize(200, 100));
-    EXPECT_EQ(form.maximumSize(), QSize(200, 100));
-    EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(td::ClientWidth(form), 200);
+    EXPECT_EQ(td::ClientHeight(form), 100);
+    const td::TFrameInfo frame = td::Frame(form);
+    EXPECT_FALSE(frame.Resizable);
+    EXPECT_FALSE(frame.MinimizeBox);
+    EXPECT_FALSE(frame.MaximizeBox);
+    EXPECT_TRUE(frame.CloseBox);
+    EXPECT_EQ(frame.SystemMenu, (std::vector<std::u16string>{u"Move", u"Close"}));
 }
 
 TEST(FormTest, ExceptionFromAControlHandlerIsReportedAndTheLoopGoesOn)
 {
     RecordingForm form;
-    QString shown;
-    testsupport::WhenMessageBox(&shown);
+    std::u16string shown;
+    td::WhenMessageBox(&shown);
     // The report runs inside the click; afterwards the form still works.
-    QTimer::singleShot(0, &form, [&] { form.Button->click(); });
-    QTimer::singleShot(200, &form, [&] { form.PostMessage(WM_TEST); });
-    QTimer::singleShot(400, &form, [&] { form.SetModalResult(forms::mrOk); });
-    form.ShowModal();
-    EXPECT_EQ(shown, "boom from a handler");
+    td::WhenModal([&](forms::TForm&) {
+        td::Click(form.ThrowBtn);
+        form.PostMessage(WM_TEST);
+        td::WaitUntil([&] { return !form.Received.empty(); });
+        form.SetModalResult(forms::mrOk);
+    });
+    EXPECT_EQ(form.ShowModal(), forms::mrOk);
+    EXPECT_EQ(shown, u"boom from a handler");
     EXPECT_EQ(form.Received, std::vector<UINT>{WM_TEST});
 }
 
@@ -143,12 +201,57 @@ TEST(FormTest, ExceptionFromAMessageHandlerIsReported)
 {
     RecordingForm form;
     form.Throw = true;
-    QString shown;
-    testsupport::WhenMessageBox(&shown);
+    std::u16string shown;
+    td::WhenMessageBox(&shown);
     form.PostMessage(WM_TEST);
-    QTimer::singleShot(300, &form, [&] { form.SetModalResult(forms::mrCancel); });
+    td::WhenModal([&](forms::TForm&) {
+        td::WaitUntil([&] { return !shown.empty(); });
+        form.SetModalResult(forms::mrCancel);
+    });
     EXPECT_EQ(form.ShowModal(), forms::mrCancel);
-    EXPECT_EQ(shown, "boom from a message");
+    EXPECT_EQ(shown, u"boom from a message");
+}
+
+// ---- Controls and components by name -------------------------------------
+
+TEST(FormTest, ControlsAreFoundByNameAndKind)
+{
+    RecordingForm form;
+    ASSERT_NE(form.FindControl(u"OkBtn"), nullptr);
+    EXPECT_EQ(form.FindControl(u"OkBtn")->Kind(), forms::TControlKind::Button);
+    EXPECT_EQ(&form.FindControl(u"OkBtn")->Form(), &form);
+    EXPECT_EQ(form.FindControl(u"NoSuchBtn"), nullptr);
+    EXPECT_EQ(td::Geometry(*form.FindControl(u"OkBtn")), (forms::TBounds{96, 8, 80, 25}));
+    EXPECT_EQ(td::Caption(*form.FindControl(u"OkBtn")), u"&Ok");
+}
+
+class LookupForm : public RecordingForm {
+public:
+    template <typename T>
+    T& Take(std::u16string_view name) const
+    {
+        return Control<T>(name);
+    }
+};
+
+TEST(FormTest, TakingAMissingControlOrOneOfAnotherKindIsAnError)
+{
+    LookupForm form;
+    EXPECT_NO_THROW(form.Take<forms::TButton>(u"OkBtn"));
+    EXPECT_THROW(form.Take<forms::TButton>(u"Missing"), std::logic_error);
+    EXPECT_THROW(form.Take<forms::TEdit>(u"OkBtn"), std::logic_error);
+}
+
+TEST(FormTest, AComponentIsFoundThroughItsOwnerWhileItLives)
+{
+    RecordingForm form;
+    {
+        forms::TComponent browser(form, u"Browser");
+        EXPECT_EQ(form.FindComponent(u"Browser"), &browser);
+        EXPECT_EQ(&browser.Owner(), &form);
+        EXPECT_EQ(form.FindComponent(u"Other"), nullptr);
+    }
+    EXPECT_EQ(form.FindComponent(u"Browser"), nullptr);
 }
 
 } // namespace

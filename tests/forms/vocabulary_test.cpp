@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms/application.h"
-#include "platform/forms/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/forms/form.h"
 #include "platform/forms/test_driver.h"
 #include "platform/shell.h"
@@ -67,7 +67,7 @@ protected:
         if (message.Msg == WM_DROPFILES)
             TakeDrop(reinterpret_cast<HDROP>(message.WParam));
         if (Throw)
-            throw forms::Exception(u"boom from a message");
+            throw runtime::Exception(u"boom from a message");
     }
     void FormShow() override { ++ShowCount; }
 
@@ -310,7 +310,7 @@ TEST(VocabularyTest, AnEscapedExceptionIsReportedAndTheLoopGoesOn)
 {
     SampleWindow form;
     form.Get<forms::TButton>(u"DoBtn").OnClick = [](forms::TControl*) {
-        throw forms::EFOpenError(u"Cannot open file \"Z:\\x\". The system cannot find the file specified");
+        throw runtime::EFOpenError(u"Cannot open file \"Z:\\x\". The system cannot find the file specified");
     };
     std::u16string reported;
     td::WhenModal([&](forms::TForm& shown) {

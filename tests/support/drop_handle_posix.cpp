@@ -1,11 +1,11 @@
 #include "tests/support/drop_handle.h"
 
-#include "platform/forms/native.h"
+#include "platform/shell.h"
 #include "platform/shell_testseam.h"
 
 namespace testsupport {
 
-HDROP NewDropHandle(const std::vector<std::u16string>& paths) { return forms::NewDropHandle(paths); }
+HDROP NewDropHandle(const std::vector<std::u16string>& paths) { return platform::NewDropBlock(paths); }
 
 std::size_t UnfinishedDropHandles() { return platform::testseam::UnfinishedDropHandles(); }
 

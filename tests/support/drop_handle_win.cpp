@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/win/drop_block.h"
+#include "platform/shell.h"
 
 namespace testsupport {
 

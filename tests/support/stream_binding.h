@@ -1,9 +1,8 @@
 // The find-stream functions bound as the program binds them at start-up,
-// for as long as the object lives; the seams and the kernel32 table are
-// put back as the system's afterwards.
+// for as long as the object lives; the kernel32 table is put back as the
+// system's afterwards.
 #pragma once
 
-#include "platform/testseam.h"
 #include "streams/ADSUtils.h"
 #include "streams/Kernel32.h"
 
@@ -11,15 +10,10 @@ namespace testsupport {
 
 class StreamFunctionsBound {
 public:
-    StreamFunctionsBound()
-    {
-        platform::testseam::Reset();
-        ads::BindStreamFunctions();
-    }
+    StreamFunctionsBound() { ads::BindStreamFunctions(); }
     ~StreamFunctionsBound()
     {
         ads::ReleaseStreamFunctions();
-        platform::testseam::Reset();
         ads::Kernel32() = ads::SystemKernel32();
     }
     StreamFunctionsBound(const StreamFunctionsBound&) = delete;

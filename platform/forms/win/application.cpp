@@ -4,7 +4,7 @@
 #include "platform/forms/application.h"
 
 
-#include "platform/forms/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/forms/win/native.h"
 #include "platform/wide.h"
 
@@ -67,7 +67,13 @@ bool PumpOne(bool wait, bool& quit)
     return true;
 }
 
-const wchar_t* ApplicationTitle() { return L"Velmora"; }
+std::u16string& Title()
+{
+    static std::u16string title;
+    return title;
+}
+
+const std::u16string& ApplicationTitle() { return Title(); }
 
 } // namespace win
 
@@ -106,10 +112,18 @@ void TApplication::ProcessMessages()
 
 void TApplication::HandleException(const std::exception& error)
 {
-    const auto* own = dynamic_cast<const Exception*>(&error);
+    const auto* own = dynamic_cast<const runtime::Exception*>(&error);
     const std::u16string text = own ? own->Message() : platform::FromUtf8(error.what());
     HWND active = GetActiveWindow();
-    MessageBoxW(active, platform::Wide(text), win::ApplicationTitle(), MB_OK | MB_ICONERROR);
+    MessageBoxW(active, platform::Wide(text), platform::Wide(win::ApplicationTitle()), MB_OK | MB_ICONERROR);
+}
+
+// The name titles the message boxes. The version and the icon are the
+// executable's own resources (its resource script), which every form's
+// window class already carries.
+void TApplication::SetIdentity(std::u16string_view name, std::u16string_view, std::u16string_view)
+{
+    win::Title() = std::u16string(name);
 }
 
 } // namespace forms

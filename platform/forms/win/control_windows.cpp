@@ -6,10 +6,11 @@
 
 
 #include "platform/forms/application.h"
+#include "platform/forms/backend.h"
 #include "platform/forms/win/native.h"
 #include "platform/wide.h"
 
-namespace forms::win {
+namespace forms {
 
 namespace {
 
@@ -47,26 +48,11 @@ TWindowKind KindOf(TControlKind kind)
     throw std::logic_error("unknown control kind");
 }
 
-// A control object whose constructor the form may call.
-template <typename T>
-class TMade final : public T {
-public:
-    TMade(TForm& form, const TControlDef& definition, TNativeControl& native) : T(form, definition, native) {}
-};
-
-std::unique_ptr<TControl> MakeControl(TForm& form, const TControlDef& definition, TNativeControl& native)
+// Labels, bevels and the bars never take the focus.
+bool TakesFocus(TControlKind kind)
 {
-    switch (definition.Kind) {
-    case TControlKind::Label: return std::make_unique<TMade<TLabel>>(form, definition, native);
-    case TControlKind::ListBox: return std::make_unique<TMade<TListBox>>(form, definition, native);
-    case TControlKind::CheckBox: return std::make_unique<TMade<TCheckBox>>(form, definition, native);
-    case TControlKind::Button: return std::make_unique<TMade<TButton>>(form, definition, native);
-    case TControlKind::Edit: return std::make_unique<TMade<TEdit>>(form, definition, native);
-    case TControlKind::StatusBar: return std::make_unique<TMade<TStatusBar>>(form, definition, native);
-    case TControlKind::ProgressBar: return std::make_unique<TMade<TProgressBar>>(form, definition, native);
-    case TControlKind::Bevel: return std::make_unique<TMade<TBevel>>(form, definition, native);
-    }
-    throw std::logic_error("unknown control kind");
+    return kind == TControlKind::ListBox || kind == TControlKind::CheckBox || kind == TControlKind::Button ||
+           kind == TControlKind::Edit;
 }
 
 // A typed character goes to the edit's OnKeyPress first; 0 discards it.
@@ -100,37 +86,16 @@ void Configure(TNativeControl& native, const TControlDef& definition, HFONT font
         SendMessageW(window, PBM_SETRANGE32, 0, definition.Max);
         SendMessageW(window, PBM_SETSTEP, 1, 0);
         break;
-    case TControlKind::Edit:
-        native.EditProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc)));
-        break;
     default:
         break;
     }
-}
-
-// Tab visits the controls in the order of their windows: those with a Tab
-// position first, by it, then the rest in description order.
-std::vector<const TControlDef*> CreationOrder(std::span<const TControlDef> definitions)
-{
-    std::vector<const TControlDef*> order;
-    for (const auto& definition : definitions)
-        order.push_back(&definition);
-    std::stable_sort(order.begin(), order.end(), [](const TControlDef* a, const TControlDef* b) {
-        const bool aTab = a->TabOrder >= 0;
-        const bool bTab = b->TabOrder >= 0;
-        if (aTab != bTab)
-            return aTab;
-        return aTab && a->TabOrder < b->TabOrder;
-    });
-    return order;
 }
 
 HWND CreateChild(HWND parent, const TControlDef& definition, int id)
 {
     const TWindowKind kind = KindOf(definition.Kind);
     DWORD style = WS_CHILD | WS_VISIBLE | kind.Style;
-    if (definition.TabOrder >= 0)
+    if (definition.TabOrder >= 0 && TakesFocus(definition.Kind))
         style |= WS_TABSTOP;
     const std::wstring caption(definition.Caption.begin(), definition.Caption.end());
     const TBounds& bounds = definition.Bounds;
@@ -141,40 +106,64 @@ HWND CreateChild(HWND parent, const TControlDef& definition, int id)
 
 } // namespace
 
-void CreateControls(TForm& form, TNativeForm& native, std::vector<std::unique_ptr<TControl>>& controls)
+namespace win {
+
+// Tab visits the controls in the order of their windows: those with a Tab
+// position first, by it, then the rest in description order.
+void ApplyTabOrder(TForm& form)
 {
-    int id = FirstControlId;
-    HWND previous = HWND_TOP;
-    for (const TControlDef* definition : CreationOrder(form.Definition().Controls)) {
-        auto control = std::make_unique<TNativeControl>();
-        control->Handle = CreateChild(native.Handle, *definition, id++);
-        if (!control->Handle)
-            throw std::runtime_error("a control of a form cannot be created");
-        SetWindowPos(control->Handle, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        previous = control->Handle;
-        SetWindowLongPtrW(control->Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control.get()));
-        auto object = MakeControl(form, *definition, *control);
-        control->Control = object.get();
-        Configure(*control, *definition, native.Font);
-        native.Controls.push_back(std::move(control));
-        controls.push_back(std::move(object));
-    }
-    // FindControl goes by description order.
-    std::vector<std::unique_ptr<TControl>> ordered;
+    std::vector<const TControlDef*> order;
     for (const auto& definition : form.Definition().Controls)
-        for (auto& control : controls)
-            if (control && &control->Definition() == &definition)
-                ordered.push_back(std::move(control));
-    controls = std::move(ordered);
+        order.push_back(&definition);
+    std::stable_sort(order.begin(), order.end(), [](const TControlDef* a, const TControlDef* b) {
+        const bool aTab = a->TabOrder >= 0;
+        const bool bTab = b->TabOrder >= 0;
+        if (aTab != bTab)
+            return aTab;
+        return aTab && a->TabOrder < b->TabOrder;
+    });
+    HWND previous = HWND_TOP;
+    for (const TControlDef* definition : order) {
+        HWND window = form.FindControl(definition->Name)->Native().Handle;
+        SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = window;
+    }
 }
 
 TControl* ControlOf(HWND window)
 {
-    for (TForm* form : LiveForms())
-        for (const auto& native : form->Native().Controls)
-            if (native->Handle == window)
-                return native->Control;
-    return nullptr;
+    auto* native = reinterpret_cast<TNativeControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return native && native->Handle == window && FormOf(GetParent(window)) ? native->Control : nullptr;
 }
 
-} // namespace forms::win
+} // namespace win
+
+namespace backend {
+
+TNativeControl& NewControl(TNativeForm& form, const TControlDef& definition)
+{
+    auto control = std::make_unique<TNativeControl>();
+    const int id = FirstControlId + static_cast<int>(form.Controls.size());
+    control->Handle = CreateChild(form.Handle, definition, id);
+    if (!control->Handle)
+        throw std::runtime_error("a control of a form cannot be created");
+    SetWindowLongPtrW(control->Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control.get()));
+    Configure(*control, definition, form.Font);
+    form.Controls.push_back(std::move(control));
+    return *form.Controls.back();
+}
+
+// Clicks and double-clicks come to the form as WM_COMMAND; only the key
+// filter of an edit needs the edit's own window procedure.
+void Connect(TControl& control)
+{
+    TNativeControl& native = control.Native();
+    native.Control = &control;
+    if (control.Kind() == TControlKind::Edit)
+        native.EditProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(native.Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc)));
+}
+
+} // namespace backend
+
+} // namespace forms

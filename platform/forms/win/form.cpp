@@ -1,7 +1,9 @@
-// A form's life: built from its description, shown modally with its owner
-// disabled, or shown without waiting; messages posted to its window.
+// A form's life on the native controls: its window and controls built
+// from the description, shown centred, modal with its owner disabled, and
+// messages posted to its window.
 #include "platform/forms/form.h"
 
+#include "platform/forms/backend.h"
 #include "platform/forms/win/native.h"
 
 namespace forms {
@@ -11,18 +13,15 @@ TForm::TForm(const TFormDef& definition, TForm* owner)
 {
     try {
         win::CreateFormWindow(*this, *native_);
-        win::CreateControls(*this, *native_, controls_);
+        BuildControls();
+        win::ApplyTabOrder(*this);
     } catch (...) {
         win::DestroyFormWindow(*native_);
         throw;
     }
 }
 
-TForm::~TForm()
-{
-    win::DestroyFormWindow(*native_);
-    controls_.clear();
-}
+TForm::~TForm() { win::DestroyFormWindow(*native_); }
 
 HWND TForm::Handle() const { return native_->Handle; }
 
@@ -41,29 +40,34 @@ void TForm::Show()
     DispatchShow();
 }
 
+namespace backend {
+
 // The modal loop: the owner takes no input while it runs; a modal result
-// set by a handler ends it once that handler has returned.
-int TForm::ShowModal()
+// ends it between two messages, so never inside a running handler.
+int RunModal(TForm& form)
 {
-    modalResult_ = mrNone;
-    modal_ = true;
-    HWND ownerWindow = owner_ ? owner_->Handle() : nullptr;
-    const bool ownerWasEnabled = ownerWindow && IsWindowEnabled(ownerWindow);
-    if (ownerWasEnabled)
-        EnableWindow(ownerWindow, FALSE);
-    Show();
-    if (HWND first = GetNextDlgTabItem(native_->Handle, nullptr, FALSE))
+    HWND window = form.Handle();
+    HWND owner = form.Owner() ? form.Owner()->Handle() : nullptr;
+    const bool disableOwner = owner && IsWindowEnabled(owner);
+    if (disableOwner)
+        EnableWindow(owner, FALSE);
+    form.Show();
+    if (HWND first = GetNextDlgTabItem(window, nullptr, FALSE))
         SetFocus(first);
     bool quit = false;
-    while (modalResult_ == mrNone && !quit)
+    while (form.ModalResult() == mrNone && !quit)
         win::PumpOne(true, quit);
-    if (ownerWasEnabled)
-        EnableWindow(ownerWindow, TRUE);
-    ShowWindow(native_->Handle, SW_HIDE);
-    if (ownerWindow)
-        SetActiveWindow(ownerWindow);
-    modal_ = false;
-    return modalResult_ != mrNone ? modalResult_ : mrCancel;
+    if (disableOwner)
+        EnableWindow(owner, TRUE);
+    ShowWindow(window, SW_HIDE);
+    if (owner)
+        SetActiveWindow(owner);
+    return mrCancel;
 }
+
+// The loop sees the result at its next message; this one wakes it.
+void EndModal(TForm& form, int) { ::PostMessageW(form.Handle(), WM_NULL, 0, 0); }
+
+} // namespace backend
 
 } // namespace forms

@@ -135,6 +135,8 @@ void TrimSystemMenu(HWND window)
 
 TForm* FormOf(HWND window)
 {
+    if (!window)
+        return nullptr;
     for (TForm* form : Forms())
         if (form->Native().Handle == window)
             return form;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/forms/form.h"
@@ -36,11 +37,11 @@ TControl* ControlOf(HWND window);
 // Every form alive, oldest first.
 const std::vector<TForm*>& LiveForms();
 
-// Builds the window of `form` from its description (the window and every
-// control); the controls are handed to `add`, in description order.
+// Builds the window of `form` from its description, without its controls.
 void CreateFormWindow(TForm& form, TNativeForm& native);
-void CreateControls(TForm& form, TNativeForm& native, std::vector<std::unique_ptr<TControl>>& controls);
 void DestroyFormWindow(TNativeForm& native);
+// Orders the controls' windows so that Tab visits them by their Tab order.
+void ApplyTabOrder(TForm& form);
 // Places `form` centred on the screen's working area or on its owner.
 void CenterForm(const TForm& form);
 
@@ -50,7 +51,7 @@ void CenterForm(const TForm& form);
 bool PumpOne(bool wait, bool& quit);
 
 // The application's name, for message box titles.
-const wchar_t* ApplicationTitle();
+const std::u16string& ApplicationTitle();
 
 } // namespace win
 

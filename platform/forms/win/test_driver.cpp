@@ -9,7 +9,6 @@
 
 #include "platform/forms/application.h"
 #include "platform/forms/win/native.h"
-#include "platform/win/drop_block.h"
 #include "platform/wide.h"
 
 namespace forms::testdriver {
@@ -278,6 +277,30 @@ int ClientHeight(const TForm& form)
 
 std::u16string Caption(const TForm& form) { return TextOf(form.Handle()); }
 std::u16string Caption(const TControl& control) { return TextOf(Window(control)); }
+// The caption's text in the control's font, without the accelerator's
+// "&", and what the kind draws beside it: a check box's box, a button's
+// edges.
+int CaptionExtent(const TControl& control)
+{
+    HWND window = Window(control);
+    std::u16string text;
+    for (char16_t c : TextOf(window))
+        if (c != u'&' || control.Kind() == TControlKind::Label)
+            text += c;
+    HDC context = GetDC(window);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = SelectObject(context, font);
+    SIZE size{};
+    GetTextExtentPoint32W(context, platform::Wide(text), static_cast<int>(text.size()), &size);
+    SelectObject(context, previous);
+    ReleaseDC(window, context);
+    switch (control.Kind()) {
+    case TControlKind::CheckBox: return size.cx + GetSystemMetrics(SM_CXMENUCHECK) + 4;
+    case TControlKind::Button: return size.cx + 2 * GetSystemMetrics(SM_CXEDGE) + 4;
+    default: return size.cx;
+    }
+}
+
 bool IsEnabled(const TControl& control) { return IsWindowEnabled(Window(control)) != FALSE; }
 bool IsChecked(const TCheckBox& box) { return SendMessageW(Window(box), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 bool IsVisible(const TForm& form) { return IsWindowVisible(form.Handle()) != FALSE; }

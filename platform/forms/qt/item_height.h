@@ -3,8 +3,8 @@
 
 #include <QAbstractItemView>
 
-namespace app {
+namespace forms::qt {
 
 void SetItemHeight(QAbstractItemView* list, int height);
 
-} // namespace app
+} // namespace forms::qt

@@ -1,6 +1,6 @@
-#include "platform/forms/syserror.h"
+#include "platform/runtime/syserror.h"
 
-namespace forms {
+namespace runtime {
 
 namespace {
 
@@ -19,4 +19,4 @@ std::u16string SysErrorMessage(DWORD code)
     return text;
 }
 
-} // namespace forms
+} // namespace runtime

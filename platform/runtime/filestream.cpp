@@ -1,11 +1,11 @@
-#include "platform/forms/filestream.h"
+#include "platform/runtime/filestream.h"
 
 #include <vector>
 
-#include "platform/forms/exceptions.h"
-#include "platform/forms/syserror.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/syserror.h"
 
-namespace forms {
+namespace runtime {
 
 namespace {
 
@@ -74,4 +74,4 @@ void TFileStream::WriteBuffer(const void* buffer, DWORD count)
         throw EWriteError(FileErrorMessage(u"Cannot write", fileName_, ERROR_DISK_FULL));
 }
 
-} // namespace forms
+} // namespace runtime

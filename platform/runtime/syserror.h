@@ -5,11 +5,11 @@
 
 #include "platform/win32.h"
 
-namespace forms {
+namespace runtime {
 
 // The system message table's text for `code` in the default language, at
 // most 256 characters, without trailing white space, control characters
 // and full stops. Empty when the system has no text for the code.
 std::u16string SysErrorMessage(DWORD code);
 
-} // namespace forms
+} // namespace runtime

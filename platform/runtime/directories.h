@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace forms {
+namespace runtime {
 
 // Creates the folder and any missing parents; true when it exists after.
 bool ForceDirectories(const std::u16string& dir);
 
-} // namespace forms
+} // namespace runtime

@@ -8,7 +8,7 @@
 
 #include "platform/win32.h"
 
-namespace forms {
+namespace runtime {
 
 enum class TFileMode {
     OpenReadExclusive, // an existing file, read access, no sharing
@@ -42,4 +42,4 @@ std::u16string FileErrorMessage(const char16_t* verb, const std::u16string& file
 // The path made absolute and normalised, as the system expands it.
 std::u16string ExpandFileName(const std::u16string& fileName);
 
-} // namespace forms
+} // namespace runtime

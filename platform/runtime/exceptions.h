@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-namespace forms {
+namespace runtime {
 
 class Exception : public std::exception {
 public:
@@ -34,4 +34,4 @@ class EWriteError : public Exception {
     using Exception::Exception;
 };
 
-} // namespace forms
+} // namespace runtime

@@ -1,4 +1,4 @@
-#include "platform/forms/syserror.h"
+#include "platform/runtime/syserror.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ class SysErrorTextTest : public testing::TestWithParam<TextCase> {};
 TEST_P(SysErrorTextTest, IsTheSystemTextWithoutItsFullStopAndLineEnd)
 {
     SKIP_UNDER_WINE("its message table has its own short texts");
-    EXPECT_EQ(forms::SysErrorMessage(GetParam().code), GetParam().text);
+    EXPECT_EQ(runtime::SysErrorMessage(GetParam().code), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,7 +45,7 @@ class SysErrorTailTest : public testing::TestWithParam<DWORD> {};
 // Whatever the message table says, the text comes without its tail.
 TEST_P(SysErrorTailTest, IsNotEmptyAndEndsWithoutSpaceControlOrFullStop)
 {
-    const std::u16string text = forms::SysErrorMessage(GetParam());
+    const std::u16string text = runtime::SysErrorMessage(GetParam());
     ASSERT_FALSE(text.empty());
     EXPECT_TRUE(EndsCleanly(text)) << "code " << GetParam();
     EXPECT_EQ(text.find(u'\r'), std::u16string::npos);
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, SysErrorTailTest,
 
 TEST(SysErrorMessageTest, IsEmptyForACodeWithoutText)
 {
-    EXPECT_EQ(forms::SysErrorMessage(0xDEAD), u"");
+    EXPECT_EQ(runtime::SysErrorMessage(0xDEAD), u"");
 }
 
 } // namespace

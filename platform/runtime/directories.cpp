@@ -1,8 +1,8 @@
-#include "platform/forms/directories.h"
+#include "platform/runtime/directories.h"
 
 #include "platform/win32.h"
 
-namespace forms {
+namespace runtime {
 
 namespace {
 
@@ -39,4 +39,4 @@ bool ForceDirectories(const std::u16string& dir)
     return CreateDirectoryW(platform::Wide(dir), nullptr) || IsFolder(dir);
 }
 
-} // namespace forms
+} // namespace runtime

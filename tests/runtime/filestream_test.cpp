@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/directories.h"
-#include "platform/forms/exceptions.h"
-#include "platform/forms/filestream.h"
-#include "platform/forms/syserror.h"
+#include "platform/runtime/directories.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/filestream.h"
+#include "platform/runtime/syserror.h"
 #include "tests/support/held_open.h"
 #include "tests/support/test_volume.h"
 #include "tests/support/wine.h"
 
 namespace fs = std::filesystem;
-using forms::TFileMode;
-using forms::TFileStream;
+using runtime::TFileMode;
+using runtime::TFileStream;
 
 namespace {
 
@@ -38,14 +38,14 @@ TEST_P(FileStreamFailure, NamesTheFullPathAndTheSystemReason)
         SKIP_UNDER_WINE(c.wine);
     const fs::path path = (dir.path() / c.relative).make_preferred();
     const std::u16string expected = std::u16string(c.mode == TFileMode::Create ? u"Cannot create" : u"Cannot open") +
-                                    u" file \"" + U16(path) + u"\". " + forms::SysErrorMessage(c.code);
+                                    u" file \"" + U16(path) + u"\". " + runtime::SysErrorMessage(c.code);
     try {
         TFileStream stream(U16(path), c.mode);
         FAIL() << "opened " << path;
-    } catch (const forms::EFOpenError& error) {
+    } catch (const runtime::EFOpenError& error) {
         EXPECT_EQ(c.mode, TFileMode::OpenReadExclusive);
         EXPECT_EQ(error.Message(), expected);
-    } catch (const forms::EFCreateError& error) {
+    } catch (const runtime::EFCreateError& error) {
         EXPECT_EQ(c.mode, TFileMode::Create);
         EXPECT_EQ(error.Message(), expected);
     }
@@ -109,7 +109,7 @@ TEST(FileStream, WriteToAStreamOpenedForReadingRaises)
     testsupport::WriteBytes(dir.path() / "f.bin", "read only");
     {
         TFileStream in(dir.u16("f.bin"), TFileMode::OpenReadExclusive);
-        EXPECT_THROW(in.WriteBuffer("x", 1), forms::EWriteError);
+        EXPECT_THROW(in.WriteBuffer("x", 1), runtime::EWriteError);
     }
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "f.bin"), "read only");
 }
@@ -117,24 +117,24 @@ TEST(FileStream, WriteToAStreamOpenedForReadingRaises)
 TEST(ExpandFileName, MakesAPathAbsoluteAndNormalised)
 {
     const std::u16string delim(1, platform::PathDelim);
-    const std::u16string expanded = forms::ExpandFileName(u"folder" + delim + u".." + delim + u"some-file");
+    const std::u16string expanded = runtime::ExpandFileName(u"folder" + delim + u".." + delim + u"some-file");
     const std::u16string tail = delim + u"some-file";
     ASSERT_GT(expanded.size(), tail.size());
     EXPECT_EQ(expanded.substr(expanded.size() - tail.size()), tail);
     EXPECT_EQ(expanded.find(u".."), std::u16string::npos);
-    EXPECT_EQ(forms::ExpandFileName(expanded), expanded);
+    EXPECT_EQ(runtime::ExpandFileName(expanded), expanded);
 }
 
 TEST(ForceDirectories, CreatesMissingParentsAndKeepsExistingOnes)
 {
     REQUIRE_NTFS();
     testsupport::ScratchDir dir(testsupport::NtfsTestParent());
-    EXPECT_TRUE(forms::ForceDirectories(dir.u16("a/b/c")));
+    EXPECT_TRUE(runtime::ForceDirectories(dir.u16("a/b/c")));
     EXPECT_TRUE(fs::is_directory(dir.path() / "a/b/c"));
-    EXPECT_TRUE(forms::ForceDirectories(dir.u16("a/b")));
+    EXPECT_TRUE(runtime::ForceDirectories(dir.u16("a/b")));
     testsupport::WriteBytes(dir.path() / "file", "x");
-    EXPECT_FALSE(forms::ForceDirectories(dir.u16("file/sub")));
-    EXPECT_FALSE(forms::ForceDirectories(u""));
+    EXPECT_FALSE(runtime::ForceDirectories(dir.u16("file/sub")));
+    EXPECT_FALSE(runtime::ForceDirectories(u""));
 }
 
 } // namespace

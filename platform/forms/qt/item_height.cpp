@@ -1,8 +1,8 @@
-#include "app/item_height.h"
+#include "platform/forms/qt/item_height.h"
 
 #include <QStyledItemDelegate>
 
-namespace app {
+namespace forms::qt {
 
 namespace {
 
@@ -28,4 +28,4 @@ void SetItemHeight(QAbstractItemView* list, int height)
     list->setItemDelegate(new FixedHeightDelegate(height, list));
 }
 
-} // namespace app
+} // namespace forms::qt

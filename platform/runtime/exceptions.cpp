@@ -1,12 +1,12 @@
-#include "platform/forms/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 #include "platform/win32.h"
 
-namespace forms {
+namespace runtime {
 
 Exception::Exception(std::u16string message)
     : message_(std::move(message)), utf8_(platform::ToUtf8(message_))
 {
 }
 
-} // namespace forms
+} // namespace runtime

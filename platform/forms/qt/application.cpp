@@ -1,0 +1,98 @@
+#include "platform/forms/application.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QIcon>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "platform/forms/form.h"
+#include "platform/forms/qt/native.h"
+#include "platform/runtime/exceptions.h"
+
+namespace forms {
+
+namespace {
+
+// An exception that escapes an event handler gets the default report
+// instead of ending the program.
+class TGuardedApplication final : public QApplication {
+public:
+    TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        bool handled = false;
+        Guarded([&] { handled = QApplication::notify(receiver, event); });
+        return handled;
+    }
+};
+
+} // namespace
+
+// Only the program's name reaches the toolkit: it reads no options from the
+// command line.
+struct TNativeApplication {
+    explicit TNativeApplication(char* program) : Arguments{program, nullptr}, Application(Count, Arguments) {}
+    int Count = 1;
+    char* Arguments[2];
+    TGuardedApplication Application;
+};
+
+TApplication::TApplication(int argc, char** argv)
+{
+    static char fallbackName[] = "velmora";
+    native_ = std::make_unique<TNativeApplication>(argc > 0 && argv[0] ? argv[0] : fallbackName);
+    // Where the forms' Tahoma is missing, faces of about its width keep
+    // their captions within the controls.
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                               {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed")});
+}
+
+TApplication::~TApplication() = default;
+
+int TApplication::Run(TForm& mainForm, const std::function<void()>& whenRunning)
+{
+    mainForm.Show();
+    if (whenRunning)
+        QTimer::singleShot(0, &native_->Application, whenRunning);
+    return native_->Application.exec();
+}
+
+// Asking the window system and the timers for their events costs a system
+// call each time, dozens of times what a loop's step may cost; events posted
+// to the program's own objects cost nothing to find. So posted events go out
+// at every call, and the full round, window system and timers included, at
+// most once a millisecond: a loop that lets messages through after every
+// small step stays live without paying the round at every step.
+void TApplication::ProcessMessages()
+{
+    constexpr qint64 FullRoundEveryNs = 1'000'000;
+    static QElapsedTimer sinceFullRound;
+    if (sinceFullRound.isValid() && sinceFullRound.nsecsElapsed() < FullRoundEveryNs) {
+        QCoreApplication::sendPostedEvents();
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    sinceFullRound.start();
+}
+
+void TApplication::HandleException(const std::exception& error)
+{
+    const auto* own = dynamic_cast<const runtime::Exception*>(&error);
+    const QString text = own ? QString::fromStdU16String(own->Message()) : QString::fromUtf8(error.what());
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+// The icon is one of the program's Qt resources.
+void TApplication::SetIdentity(std::u16string_view name, std::u16string_view version, std::u16string_view icon)
+{
+    QApplication::setApplicationName(qt::Text(name));
+    QApplication::setApplicationVersion(qt::Text(version));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/") + qt::Text(icon)));
+}
+
+} // namespace forms

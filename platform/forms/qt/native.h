@@ -1,0 +1,62 @@
+// The Qt side of forms and controls: a form is a QDialog, a control the
+// widget of its kind. The stand-in's window handles are these widgets.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+#include <QString>
+
+#include "platform/forms/form.h"
+
+namespace forms {
+
+struct TNativeControl {
+    QWidget* Widget = nullptr;
+};
+
+namespace qt {
+
+inline QString Text(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The window of a form: its frame, its client area, and the window
+// system's events turned into the form's messages and modal results.
+class TFormWindow final : public QDialog {
+public:
+    TFormWindow(TForm& form, QWidget* owner);
+    TForm& Form() const { return form_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TForm& form_;
+};
+
+// The form whose window `widget` is, or null.
+TForm* FormOf(QWidget* widget);
+
+} // namespace qt
+
+struct TNativeForm {
+    TNativeForm(TForm& form, TForm* owner);
+    // Controls in the order they were made; the window owns their widgets.
+    std::vector<std::unique_ptr<TNativeControl>> Controls;
+    std::unique_ptr<qt::TFormWindow> Window;
+};
+
+namespace qt {
+inline TFormWindow& WindowOf(const TForm& form) { return *form.Native().Window; }
+} // namespace qt
+
+} // namespace forms
