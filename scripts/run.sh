@@ -4,9 +4,14 @@
 # build folder and kept; it is unmounted when the program exits, also on
 # Ctrl-C. Without a display the program runs under Xvfb: a screenshot of
 # its window is saved and the run stops.
+#   scripts/run.sh              the Linux program (Qt)
+#   scripts/run.sh --windows    velmora.exe under Wine (MinGW-w64 build)
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
+if [ "${1:-}" = "--windows" ]; then
+  exec scripts/run-windows.sh
+fi
 scripts/deps.sh
 build=$root/${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -22,6 +22,7 @@
 #include "tests/support/held_open.h"
 #include "tests/support/stream_binding.h"
 #include "tests/support/test_volume.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -100,7 +101,8 @@ TEST_F(MainWindowTest, CaptionsFitTheirControls)
     app::TADSForm form;
     for (const char16_t* name : {u"TrgLB", u"UseAPICBox", u"MakeBtn"}) {
         const forms::TControl& control = *form.FindControl(name);
-        EXPECT_LE(td::CaptionExtent(control), td::Geometry(control).Width) << platform::ToUtf8(name);
+        SCOPED_TRACE(platform::ToUtf8(name));
+        EXPECT_CAPTION_FITS(td::CaptionExtent(control), td::Geometry(control).Width);
     }
 }
 
@@ -207,6 +209,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_NTFS();
+        SKIP_UNDER_WINE(WINE_STREAM_STUBS);
         testsupport::SetChecked(StrategyBox(form_), GetParam());
     }
 
@@ -313,6 +316,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_NTFS();
+        SKIP_UNDER_WINE(WINE_STREAM_STUBS);
         testsupport::SetChecked(StrategyBox(form_), false);
         testsupport::WriteBytes(dir_.path() / "held.txt", "held");
         testsupport::WriteBytes(dir_.path() / "held.txt:extra", "x");
@@ -354,6 +358,7 @@ TEST_F(BackupDropTest, AWalkStoppedByAnErrorKeepsItsRowsAndShowsTheError)
 TEST_F(MainWindowTest, AMissingFindNextStreamStopsAfterTheFirstRowWithItsError)
 {
     REQUIRE_NTFS();
+    SKIP_UNDER_WINE(WINE_STREAM_STUBS);
     testsupport::FakeKernel32 kernel32;
     kernel32.HideProcs({"FindNextStreamW"});
     ads::BindStreamFunctions();
@@ -439,6 +444,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_NTFS();
+        SKIP_UNDER_WINE(WINE_STREAM_STUBS);
         file_ = dir_.path() / "velmora.txt";
         fs::create_directory(out_);
         testsupport::WriteBytes(file_, "main");

@@ -8,6 +8,7 @@
 #include "dialogs/browseflw.h"
 #include "dialogs/savef.h"
 #include "platform/forms/test_driver.h"
+#include "tests/support/wine.h"
 #include "tests/support/forms_support.h"
 #include "tests/support/owner_form.h"
 #include "tests/support/test_volume.h"
@@ -62,7 +63,7 @@ TEST_P(SaveFormLayoutTest, EachControlSitsWhereTheFormPutsItWithItsCaption)
     EXPECT_EQ(control->Kind(), GetParam().Kind);
     EXPECT_EQ(td::Geometry(*control), GetParam().Bounds);
     EXPECT_EQ(td::Caption(*control), GetParam().Caption);
-    EXPECT_LE(td::CaptionExtent(*control), td::Geometry(*control).Width);
+    EXPECT_CAPTION_FITS(td::CaptionExtent(*control), td::Geometry(*control).Width);
 }
 
 using enum forms::TControlKind;

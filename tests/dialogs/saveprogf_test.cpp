@@ -10,6 +10,7 @@
 #include "platform/forms/test_driver.h"
 #include "platform/runtime/filestream.h"
 #include "tests/dialogs/export_fixtures.h"
+#include "tests/support/wine.h"
 #include "tests/support/forms_support.h"
 #include "tests/support/owner_form.h"
 #include "tests/support/probed_progress.h"
@@ -290,7 +291,7 @@ TEST_P(SaveProgFormLayoutTest, EachControlSitsWhereTheFormPutsItWithItsCaption)
     EXPECT_EQ(control->Kind(), GetParam().Kind);
     EXPECT_EQ(td::Geometry(*control), GetParam().Bounds);
     EXPECT_EQ(td::Caption(*control), GetParam().Caption);
-    EXPECT_LE(td::CaptionExtent(*control), td::Geometry(*control).Width);
+    EXPECT_CAPTION_FITS(td::CaptionExtent(*control), td::Geometry(*control).Width);
 }
 
 using enum forms::TControlKind;

@@ -38,6 +38,34 @@ HWND FormWindowOf(HWND window)
 
 } // namespace
 
+// Marks where ProcessMessages stops: what is posted meanwhile waits for the
+// next call, so a handler that posts again cannot keep it going for ever.
+UINT ProcessedUpTo()
+{
+    static const UINT message = RegisterWindowMessageW(L"VelmoraProcessedUpTo");
+    return message;
+}
+
+namespace {
+
+void Handle(MSG& msg)
+{
+    if (!msg.hwnd && msg.message == ProcessedUpTo())
+        return;
+    if (!msg.hwnd && msg.message == RunningMessage()) {
+        if (auto action = std::move(WhenRunning()))
+            Guarded(action);
+        return;
+    }
+    HWND form = FormWindowOf(msg.hwnd);
+    if (form && IsDialogMessageW(form, &msg))
+        return;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+} // namespace
+
 bool PumpOne(bool wait, bool& quit)
 {
     MSG msg{};
@@ -54,17 +82,30 @@ bool PumpOne(bool wait, bool& quit)
         PostQuitMessage(static_cast<int>(msg.wParam));
         return false;
     }
-    if (msg.message == RunningMessage() && !msg.hwnd) {
-        if (auto action = std::move(WhenRunning()))
-            Guarded(action);
-        return true;
-    }
-    HWND form = FormWindowOf(msg.hwnd);
-    if (form && IsDialogMessageW(form, &msg))
-        return true;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    Handle(msg);
     return true;
+}
+
+// Posted messages and timers up to the mark, then the window system's
+// input and painting that are waiting.
+void ProcessWaiting()
+{
+    PostThreadMessageW(GetCurrentThreadId(), ProcessedUpTo(), 0, 0);
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        if (!msg.hwnd && msg.message == ProcessedUpTo())
+            break;
+        Handle(msg);
+    }
+    constexpr int MostInputAtOnce = 256;
+    for (int i = 0; i < MostInputAtOnce &&
+                    PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT | PM_QS_PAINT | PM_QS_SENDMESSAGE);
+         ++i)
+        Handle(msg);
 }
 
 std::u16string& Title()
@@ -103,12 +144,7 @@ int TApplication::Run(TForm& mainForm, const std::function<void()>& whenRunning)
     return 0;
 }
 
-void TApplication::ProcessMessages()
-{
-    bool quit = false;
-    while (win::PumpOne(false, quit)) {
-    }
-}
+void TApplication::ProcessMessages() { win::ProcessWaiting(); }
 
 void TApplication::HandleException(const std::exception& error)
 {

@@ -36,6 +36,11 @@ void TForm::Show()
 {
     win::CenterForm(*this);
     ShowWindow(native_->Handle, SW_SHOW);
+    // The focus goes to the first control Tab reaches, as in a dialog.
+    HWND focus = GetFocus();
+    if (!focus || !IsChild(native_->Handle, focus))
+        if (HWND first = GetNextDlgTabItem(native_->Handle, nullptr, FALSE))
+            SetFocus(first);
     UpdateWindow(native_->Handle);
     DispatchShow();
 }
@@ -52,8 +57,6 @@ int RunModal(TForm& form)
     if (disableOwner)
         EnableWindow(owner, FALSE);
     form.Show();
-    if (HWND first = GetNextDlgTabItem(window, nullptr, FALSE))
-        SetFocus(first);
     bool quit = false;
     while (form.ModalResult() == mrNone && !quit)
         win::PumpOne(true, quit);

@@ -49,6 +49,8 @@ void CenterForm(const TForm& form);
 // form it belongs to; false when the queue held none (`wait`: waits for
 // one) or when WM_QUIT came (then `quit` is set and WM_QUIT is reposted).
 bool PumpOne(bool wait, bool& quit);
+// Handles what waits in the queue now, then returns.
+void ProcessWaiting();
 
 // The application's name, for message box titles.
 const std::u16string& ApplicationTitle();

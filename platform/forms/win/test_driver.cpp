@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 
 
 #include "platform/forms/application.h"
@@ -222,10 +223,16 @@ void DoubleClickRow(TListBox& list, int row)
     SendMessageW(GetParent(box), WM_COMMAND, MAKEWPARAM(id, LBN_DBLCLK), reinterpret_cast<LPARAM>(box));
 }
 
+// Typed at the end of the text, as after a click behind it (the program
+// may have set the text since the edit got the focus).
 void Type(TEdit& edit, char16_t character)
 {
-    SetFocus(Window(edit));
-    SendMessageW(Window(edit), WM_CHAR, character, 1);
+    HWND window = Window(edit);
+    if (GetFocus() != window)
+        SetFocus(window);
+    const auto end = static_cast<WPARAM>(GetWindowTextLengthW(window));
+    SendMessageW(window, EM_SETSEL, end, static_cast<LPARAM>(end));
+    SendMessageW(window, WM_CHAR, character, 1);
 }
 
 void Press(TForm& form, TKey key)
@@ -439,8 +446,20 @@ void WhenMessageBox(std::u16string* text, int timeoutMs)
 
 void WhenFolderDialog(std::function<std::u16string(const TFolderDialog&)> answer, int timeoutMs)
 {
-    Watch([] { return FindSystemDialog(true); },
-          [answer = std::move(answer)](HWND dialog) {
+    // The dialog selects its first folder from its callback, after it is
+    // up: it counts as open once its tree has a selection, or a moment on.
+    auto firstSeen = std::make_shared<std::chrono::steady_clock::time_point>();
+    Watch([firstSeen]() -> HWND {
+              HWND dialog = FindSystemDialog(true);
+              if (!dialog)
+                  return nullptr;
+              const auto now = std::chrono::steady_clock::now();
+              if (*firstSeen == std::chrono::steady_clock::time_point{})
+                  *firstSeen = now;
+              const bool selected = SendMessageW(TreeOf(dialog), TVM_GETNEXTITEM, TVGN_CARET, 0) != 0;
+              return selected || now - *firstSeen > std::chrono::milliseconds(300) ? dialog : nullptr;
+          },
+          [answer, timeoutMs](HWND dialog) {
               const TFolderDialog shown{LongestStaticText(dialog), SelectedFolder(TreeOf(dialog))};
               const std::u16string folder = answer(shown);
               if (folder.empty()) {
@@ -449,6 +468,9 @@ void WhenFolderDialog(std::function<std::u16string(const TFolderDialog&)> answer
               }
               SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(platform::Wide(folder)));
               SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+              // A folder the dialog refuses leaves it open: ask again.
+              if (IsWindow(dialog) && IsWindowVisible(dialog))
+                  WhenFolderDialog(answer, timeoutMs);
           },
           timeoutMs);
 }
