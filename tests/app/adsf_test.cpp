@@ -414,6 +414,7 @@ class EmptyDropTest : public MainWindowTest, public ::testing::WithParamInterfac
 TEST_P(EmptyDropTest, ChangesNothingAndFinishesTheDrop)
 {
     REQUIRE_NTFS();
+    SKIP_UNDER_WINE("Wine's DragQueryFileW counts one item in a drop block that holds no path");
     ScratchDir dir(testsupport::NtfsTestParent());
     testsupport::WriteBytes(dir.path() / "f.txt", "1");
     app::TADSForm form;

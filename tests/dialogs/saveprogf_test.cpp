@@ -199,8 +199,10 @@ TEST_F(SaveProgFormFailureTest, MissingDestinationFolderReportsAndCreatesNothing
     TSaveProgForm form(nullptr);
 
     EXPECT_EQ(RunExpectingReport(form, 5000), forms::mrCancel);
-    EXPECT_EQ(Report(),
-              "Cannot create file \"" + target.string() + "\". The system cannot find the path specified");
+    EXPECT_THAT(Report(), ::testing::StartsWith("Cannot create file \"" + target.string() + "\". "));
+    if (!testsupport::RunningUnderWine()) {  // Wine's own text: "Path not found"
+        EXPECT_THAT(Report(), ::testing::EndsWith("The system cannot find the path specified"));
+    }
     EXPECT_FALSE(finishedAfterReport);
     EXPECT_EQ(Bar(form), 0);
     EXPECT_FALSE(fs::exists(target.parent_path()));
@@ -231,6 +233,8 @@ class SaveProgFormSourceChangeTest : public SaveProgFormFailureTest,
 
 TEST_P(SaveProgFormSourceChangeTest, ReportsTheFailureAndNeverShowsOk)
 {
+    if (testsupport::RunningUnderWine())
+        GTEST_SKIP() << "the system keeps others from changing a source the copy holds without sharing";
     const std::string bytes = BlockPattern(1000000);
     MakeSource(bytes);
     ProbedProgForm form([&](ProbedProgForm& shown) {
@@ -259,6 +263,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SaveProgFormFailureTest, FailedWriteIsReported)
 {
+    std::string noLimit;
+    if (!exporttest::FileSizeLimit::Supported(&noLimit))
+        GTEST_SKIP() << noLimit;
     const std::string bytes = BlockPattern(100000);
     MakeSource(bytes);
     TSaveProgForm form(nullptr);
