@@ -12,7 +12,7 @@ build=$root/${WINDOWS_BUILD_DIR:-build-windows}
 [ -f "$build/CMakeCache.txt" ] ||
   cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 \
-    -DVELMORA_GUI=ON -DVELMORA_BENCH=OFF -DVELMORA_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
+    -DVELMORA_GUI=ON -DVELMORA_BENCH=ON -DVELMORA_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
 cmake --build "$build" --target velmora
 
 wine=/usr/lib/wine/wine64

@@ -35,7 +35,7 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" \
-  -DVELMORA_GUI=ON -DVELMORA_BENCH=OFF \
+  -DVELMORA_GUI=ON -DVELMORA_BENCH=ON \
   -DVELMORA_GTEST_SOURCE_DIR=/usr/src/googletest
 cmake --build "$build" -j2
 

@@ -457,7 +457,7 @@ void WhenFolderDialog(std::function<std::u16string(const TFolderDialog&)> answer
               if (*firstSeen == std::chrono::steady_clock::time_point{})
                   *firstSeen = now;
               const bool selected = SendMessageW(TreeOf(dialog), TVM_GETNEXTITEM, TVGN_CARET, 0) != 0;
-              return selected || now - *firstSeen > std::chrono::milliseconds(300) ? dialog : nullptr;
+              return selected || now - *firstSeen > std::chrono::milliseconds(1500) ? dialog : nullptr;
           },
           [answer, timeoutMs](HWND dialog) {
               const TFolderDialog shown{LongestStaticText(dialog), SelectedFolder(TreeOf(dialog))};
