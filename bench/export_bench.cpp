@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "dialogs/saveprogf.h"
+#include "platform/forms/application.h"
 
 namespace {
 

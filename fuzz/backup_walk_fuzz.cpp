@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "fuzz/served_backup.h"
 #include "streams/ADSUtils.h"
+#include "tests/support/fake_kernel32.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::u16string NameOf(std::string_view bytes)
 
 // What the walk reports for the sequence when nothing fails in between,
 // and whether it then ends at a clean end (ERROR_HANDLE_EOF).
-std::vector<Reported> Expected(const std::vector<fuzzsupport::BackupRecord>& records, bool& cleanEnd)
+std::vector<Reported> Expected(const std::vector<testsupport::BackupRecord>& records, bool& cleanEnd)
 {
     std::vector<Reported> expected;
     cleanEnd = true;
@@ -100,12 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    fuzzsupport::ServeOptions options;
-    options.readCap = data[0];
-    options.failingCall = data[1];
+    const DWORD readCap = data[0];
     const std::string_view stream(reinterpret_cast<const char*>(data + 2), size - 2);
 
-    fuzzsupport::ServedBackup served(stream, options);
+    testsupport::FakeKernel32 served;
+    served.ServeBackupStream(testsupport::BackupScript::FromBytes(stream));
+    served.CapReads(readCap);
+    served.FailCall(data[1], ERROR_IO_DEVICE);
     ads::ForceBackupRead = true;
     ads::TFindStreamData record;
     CheckClosed(record);
@@ -126,14 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ads::AdsFindClose(record));
     CheckClosed(record);
     FUZZ_CHECK(served.opens() == 1 && served.closes() == 1);
-    FUZZ_CHECK(served.aborts() == 1);
+    FUZZ_CHECK(served.aborts().size() == 1);
     FUZZ_CHECK(!served.contextMixedUp() && !served.handleMixedUp());
 
     bool cleanEnd = false;
-    const auto expected = Expected(fuzzsupport::SplitBackupRecords(stream), cleanEnd);
+    const auto expected = Expected(testsupport::SplitBackupRecords(stream), cleanEnd);
     FUZZ_CHECK(reported.size() <= expected.size());
     FUZZ_CHECK(std::equal(reported.begin(), reported.end(), expected.begin()));
-    if (options.readCap == 0 && !served.injectedFailure()) {
+    if (readCap == 0 && !served.injectedFailure()) {
         FUZZ_CHECK(reported == expected);
         FUZZ_CHECK((endError == ERROR_HANDLE_EOF) == cleanEnd);
     }

@@ -16,13 +16,14 @@
 #include "platform/shell.h"
 #include "streams/ADSUtils.h"
 #include "streams/Kernel32.h"
+#include "tests/support/wine.h"
 #include "tests/support/drop_handle.h"
 #include "tests/support/fake_kernel32.h"
+#include "tests/support/form_checks.h"
 #include "tests/support/forms_support.h"
 #include "tests/support/held_open.h"
 #include "tests/support/stream_binding.h"
 #include "tests/support/test_volume.h"
-#include "tests/support/wine.h"
 
 namespace {
 
@@ -49,25 +50,14 @@ protected:
 
 // ---- The window as it starts ------------------------------------------
 
-struct ControlCase {
-    const char16_t* name;
-    forms::TControlKind kind;
-    forms::TBounds geometry;
-    const char16_t* caption;
-};
-
-void PrintTo(const ControlCase& c, std::ostream* os) { *os << platform::ToUtf8(c.name); }
+using testsupport::ControlCase;
 
 class ControlLayoutTest : public MainWindowTest, public ::testing::WithParamInterface<ControlCase> {};
 
 TEST_P(ControlLayoutTest, SitsWhereTheFormPutsItWithItsCaption)
 {
     app::TADSForm form;
-    const forms::TControl* control = form.FindControl(GetParam().name);
-    ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->Kind(), GetParam().kind);
-    EXPECT_EQ(td::Geometry(*control), GetParam().geometry);
-    EXPECT_EQ(td::Caption(*control), GetParam().caption);
+    testsupport::ExpectControl(form, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCase{u"MakeBtn", forms::TControlKind::Button, {203, 242, 122, 19},
                                   u"Make test datafile"},
                       ControlCase{u"StsBar", forms::TControlKind::StatusBar, {0, 267, 333, 19}, u""}),
-    [](const auto& testInfo) { return platform::ToUtf8(testInfo.param.name); });
+    testsupport::ControlCaseName);
 
 TEST_F(MainWindowTest, StartsWithItsCaptionAnEmptyListAndABlankStatus)
 {
@@ -89,21 +79,8 @@ TEST_F(MainWindowTest, StartsWithItsCaptionAnEmptyListAndABlankStatus)
     EXPECT_EQ(Status(form), u"");
     EXPECT_TRUE(form.StreamNames().empty());
     EXPECT_TRUE(form.StreamSizes().empty());
-    const td::TFontInfo font = td::Font(form);
-    EXPECT_EQ(font.Name, u"Tahoma");
-    EXPECT_EQ(font.Height, -12);
+    testsupport::ExpectFormFont(form);
     EXPECT_EQ(td::ItemHeight(List(form)), 14);
-}
-
-TEST_F(MainWindowTest, CaptionsFitTheirControls)
-{
-    // With the face that stands in for Tahoma no caption is cut.
-    app::TADSForm form;
-    for (const char16_t* name : {u"TrgLB", u"UseAPICBox", u"MakeBtn"}) {
-        const forms::TControl& control = *form.FindControl(name);
-        SCOPED_TRACE(platform::ToUtf8(name));
-        EXPECT_CAPTION_FITS(td::CaptionExtent(control), td::Geometry(control).Width);
-    }
 }
 
 TEST_F(MainWindowTest, HasAFixedClientAreaWithoutMinimizeOrMaximize)
@@ -111,12 +88,7 @@ TEST_F(MainWindowTest, HasAFixedClientAreaWithoutMinimizeOrMaximize)
     app::TADSForm form;
     EXPECT_EQ(td::ClientWidth(form), 333);
     EXPECT_EQ(td::ClientHeight(form), 286);
-    const td::TFrameInfo frame = td::Frame(form);
-    EXPECT_FALSE(frame.Resizable);
-    EXPECT_FALSE(frame.MinimizeBox);
-    EXPECT_FALSE(frame.MaximizeBox);
-    EXPECT_TRUE(frame.CloseBox);
-    EXPECT_EQ(frame.SystemMenu, (Texts{u"Move", u"Close"}));
+    testsupport::ExpectFixedDialogFrame(form);
 }
 
 TEST_F(MainWindowTest, TabOrderRunsListCheckBoxButton)

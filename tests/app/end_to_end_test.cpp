@@ -7,20 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QProgressBar>
-#include <QTest>
-#include <QPushButton>
-#include <QStatusBar>
-
 #include "app/adsf.h"
 #include "dialogs/savef.h"
 #include "dialogs/saveprogf.h"
+#include "platform/forms/test_driver.h"
 #include "streams/ADSUtils.h"
-#include "tests/support/drop.h"
-#include "tests/support/modal.h"
+#include "tests/support/forms_support.h"
 #include "tests/support/test_data_bytes.h"
 #include "tests/support/test_volume.h"
 #include "tests/support/stream_binding.h"
@@ -28,22 +20,22 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace td = forms::testdriver;
+using testsupport::Get;
 using testsupport::ReadBytes;
 using Texts = std::vector<std::u16string>;
 
 using testsupport::BomLe;
 using testsupport::InDirectory;
 
-Texts Rows(const app::TADSForm& form)
-{
-    Texts rows;
-    for (int i = 0; i < form.ADSLBox->count(); ++i)
-        rows.push_back(form.ADSLBox->item(i)->text().toStdU16String());
-    return rows;
-}
+forms::TListBox& List(const app::TADSForm& form) { return Get<forms::TListBox>(form, u"ADSLBox"); }
+Texts Rows(const app::TADSForm& form) { return td::Rows(List(form)); }
 
 class MakeButtonTest : public ::testing::Test {
 protected:
+    void PressMake() { td::Click(Get<forms::TButton>(form_, u"MakeBtn")); }
+    void UseFindStreamFunctions(bool use) { testsupport::SetChecked(Get<forms::TCheckBox>(form_, u"UseAPICBox"), use); }
+
     testsupport::StreamFunctionsBound bound_;
     app::TADSForm form_;
 };
@@ -54,7 +46,7 @@ TEST_F(MakeButtonTest, WritesTheTestDataIntoTheCurrentDirectoryAndAgainTheSame)
     testsupport::ScratchDir dir(testsupport::NtfsTestParent());
     InDirectory here(dir.path());
     for (int press = 0; press < 2; ++press) {
-        form_.MakeBtn->click();
+        PressMake();
         EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt"), BomLe("ABCDEFG"));
         EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt:ZZZ"), BomLe(std::string(17, 'Z')));
         EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt:binary"), testsupport::BinaryStreamBytes());
@@ -68,15 +60,15 @@ TEST_F(MakeButtonTest, WithoutNamedStreamsReportsTheFirstStreamThatCannotBeCreat
 {
     testsupport::ScratchDir dir(testsupport::PlainTestParent());
     InDirectory here(dir.path());
-    QString shown;
-    testsupport::WhenMessageBox(&shown);
-    form_.show();
-    form_.MakeBtn->click();
-    EXPECT_EQ(shown.toStdString(), "Cannot create file \"" + (dir.path() / "velmora.txt:ZZZ").string() +
+    std::u16string shown;
+    td::WhenMessageBox(&shown);
+    form_.Show();
+    PressMake();
+    EXPECT_EQ(platform::ToUtf8(shown), "Cannot create file \"" + (dir.path() / "velmora.txt:ZZZ").string() +
                                        "\". The filename, directory name, or volume label syntax is incorrect");
     EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt"), BomLe("ABCDEFG"));
     EXPECT_FALSE(fs::exists(dir.path() / "velmora"));
-    EXPECT_TRUE(form_.isVisible());
+    EXPECT_TRUE(td::IsVisible(form_));
 }
 
 TEST_F(MakeButtonTest, TheWrittenDataListsAsExpectedUnderBothStrategies)
@@ -84,16 +76,16 @@ TEST_F(MakeButtonTest, TheWrittenDataListsAsExpectedUnderBothStrategies)
     REQUIRE_NTFS();
     testsupport::ScratchDir dir(testsupport::NtfsTestParent());
     InDirectory here(dir.path());
-    form_.MakeBtn->click();
+    PressMake();
     for (const bool useApi : {true, false}) {
-        form_.UseAPICBox->setChecked(useApi);
-        ASSERT_TRUE(testsupport::DropFiles(form_, {dir.u16("velmora.txt")}));
+        UseFindStreamFunctions(useApi);
+        ASSERT_TRUE(td::Drop(form_, {dir.u16("velmora.txt")}));
         EXPECT_EQ(Rows(form_), (Texts{u"name=<::$DATA>, size=16", u"name=<:binary:$DATA>, size=1000000",
                                       u"name=<:ZZZ:$DATA>, size=36", u"name=<:雲海石灯:$DATA>, size=22"}))
             << "find-stream functions: " << useApi;
-        ASSERT_TRUE(testsupport::DropFiles(form_, {dir.u16("velmora")}));
+        ASSERT_TRUE(td::Drop(form_, {dir.u16("velmora")}));
         EXPECT_EQ(Rows(form_), (Texts{u"name=<:ADS on Folder:$DATA>, size=38"})) << useApi;
-        EXPECT_EQ(form_.StsBar->currentMessage(), "ok!");
+        EXPECT_EQ(td::StatusText(Get<forms::TStatusBar>(form_, u"StsBar")), u"ok!");
     }
 }
 
@@ -106,8 +98,8 @@ protected:
         MakeButtonTest::SetUp();
         REQUIRE_NTFS();
         fs::create_directory(out_);
-        form_.show();
-        form_.UseAPICBox->setChecked(GetParam());
+        form_.Show();
+        UseFindStreamFunctions(GetParam());
     }
 
     // Double-clicks the row of `stream`, saves it into out_ under the name
@@ -117,32 +109,28 @@ protected:
     {
         const auto& names = form_.StreamNames();
         const int row = static_cast<int>(std::find(names.begin(), names.end(), stream) - names.begin());
-        EXPECT_LT(row, form_.ADSLBox->count());
-        QString proposed;
+        EXPECT_LT(row, static_cast<int>(Rows(form_).size()));
+        std::u16string proposed;
         bool finished = false;
         testsupport::WhenModalIs(
-            [](QWidget* modal) { return dynamic_cast<dialogs::TSaveForm*>(modal) != nullptr; },
-            [&](QWidget* modal) {
-                auto* save = dynamic_cast<dialogs::TSaveForm*>(modal);
-                proposed = save->NameEd->text();
-                save->FolderEd->setText(QString::fromStdString(out_.string()));
-                save->SaveBtn->click();
+            [](forms::TForm& modal) { return dynamic_cast<dialogs::TSaveForm*>(&modal) != nullptr; },
+            [&](forms::TForm& save) {
+                proposed = td::Caption(Get<forms::TEdit>(save, u"NameEd"));
+                Get<forms::TEdit>(save, u"FolderEd").SetText(testsupport::U16(out_));
+                td::Click(Get<forms::TButton>(save, u"SaveBtn"));
             });
         testsupport::WhenModalIs(
-            [](QWidget* modal) {
-                auto* progress = dynamic_cast<dialogs::TSaveProgForm*>(modal);
-                return progress && progress->CancelBtn->text() == "&Ok";
+            [](forms::TForm& modal) {
+                return dynamic_cast<dialogs::TSaveProgForm*>(&modal) &&
+                       td::Caption(Get<forms::TButton>(modal, u"CancelBtn")) == u"&Ok";
             },
-            [&](QWidget* modal) {
-                auto* progress = dynamic_cast<dialogs::TSaveProgForm*>(modal);
-                finished = progress->ProgBar->value() == 100;
-                progress->CancelBtn->click();
+            [&](forms::TForm& progress) {
+                finished = td::Position(Get<forms::TProgressBar>(progress, u"ProgBar")) == 100;
+                td::Click(Get<forms::TButton>(progress, u"CancelBtn"));
             });
-        const QPoint at = form_.ADSLBox->visualItemRect(form_.ADSLBox->item(row)).center();
-        QTest::mouseClick(form_.ADSLBox->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(form_.ADSLBox->viewport(), Qt::LeftButton, {}, at);
-        EXPECT_TRUE(finished) << "the copy of " << proposed.toStdString() << " did not finish at 100";
-        return proposed.toStdString();
+        td::DoubleClickRow(List(form_), row);
+        EXPECT_TRUE(finished) << "the copy of " << platform::ToUtf8(proposed) << " did not finish at 100";
+        return platform::ToUtf8(proposed);
     }
 
     testsupport::ScratchDir dir_{testsupport::NtfsTestParent()};
@@ -152,10 +140,10 @@ protected:
 TEST_P(EndToEndTest, EveryStreamOfTheTestDataIsSavedByteForByte)
 {
     InDirectory here(dir_.path());
-    form_.MakeBtn->click();
+    PressMake();
     const fs::path file = dir_.path() / "velmora.txt";
 
-    ASSERT_TRUE(testsupport::DropFiles(form_, {dir_.u16("velmora.txt")}));
+    ASSERT_TRUE(td::Drop(form_, {dir_.u16("velmora.txt")}));
     ASSERT_EQ(Rows(form_), (Texts{u"name=<::$DATA>, size=16", u"name=<:binary:$DATA>, size=1000000",
                                   u"name=<:ZZZ:$DATA>, size=36", u"name=<:雲海石灯:$DATA>, size=22"}));
     struct Saved {
@@ -177,7 +165,7 @@ TEST_P(EndToEndTest, EveryStreamOfTheTestDataIsSavedByteForByte)
             << save.proposal << ": the saved bytes differ from what the volume holds";
     }
 
-    ASSERT_TRUE(testsupport::DropFiles(form_, {dir_.u16("velmora")}));
+    ASSERT_TRUE(td::Drop(form_, {dir_.u16("velmora")}));
     ASSERT_EQ(Rows(form_), (Texts{u"name=<:ADS on Folder:$DATA>, size=38"}));
     EXPECT_EQ(SaveRow(u":ADS on Folder:$DATA"), "velmora.ADS on Folder");
     EXPECT_EQ(ReadBytes(out_ / "velmora.ADS on Folder"), BomLe("ADS on Folder Data"));

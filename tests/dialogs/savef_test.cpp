@@ -8,7 +8,7 @@
 #include "dialogs/browseflw.h"
 #include "dialogs/savef.h"
 #include "platform/forms/test_driver.h"
-#include "tests/support/wine.h"
+#include "tests/support/form_checks.h"
 #include "tests/support/forms_support.h"
 #include "tests/support/owner_form.h"
 #include "tests/support/test_volume.h"
@@ -44,26 +44,14 @@ Outcome ExecuteWith(const std::u16string& displayName, std::function<void(TSaveF
 
 // ---- How the dialog looks ------------------------------------------------
 
-struct ControlCase {
-    const char16_t* Name;
-    forms::TControlKind Kind;
-    forms::TBounds Bounds;
-    const char16_t* Caption;
-};
-
-void PrintTo(const ControlCase& c, std::ostream* os) { *os << platform::ToUtf8(c.Name); }
+using testsupport::ControlCase;
 
 class SaveFormLayoutTest : public ::testing::TestWithParam<ControlCase> {};
 
 TEST_P(SaveFormLayoutTest, EachControlSitsWhereTheFormPutsItWithItsCaption)
 {
     TSaveForm form(nullptr);
-    const forms::TControl* control = form.FindControl(GetParam().Name);
-    ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->Kind(), GetParam().Kind);
-    EXPECT_EQ(td::Geometry(*control), GetParam().Bounds);
-    EXPECT_EQ(td::Caption(*control), GetParam().Caption);
-    EXPECT_CAPTION_FITS(td::CaptionExtent(*control), td::Geometry(*control).Width);
+    testsupport::ExpectControl(form, GetParam());
 }
 
 using enum forms::TControlKind;
@@ -80,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCase{u"FolderBtn", Button, {340, 58, 54, 25}, u"&Folder"},
                       ControlCase{u"SaveBtn", Button, {75, 92, 75, 25}, u"&Save"},
                       ControlCase{u"CancelBtn", Button, {256, 92, 75, 25}, u"&Cancel"}),
-    [](const auto& testCase) { return platform::ToUtf8(testCase.param.Name); });
+    testsupport::ControlCaseName);
 
 TEST(SaveFormTest, HasItsCaptionSizeFontAndFixedFrame)
 {
@@ -88,15 +76,8 @@ TEST(SaveFormTest, HasItsCaptionSizeFontAndFixedFrame)
     EXPECT_EQ(td::Caption(form), u"Save alternate data stream");
     EXPECT_EQ(td::ClientWidth(form), 406);
     EXPECT_EQ(td::ClientHeight(form), 123);
-    const td::TFontInfo font = td::Font(form);
-    EXPECT_EQ(font.Name, u"Tahoma");
-    EXPECT_EQ(font.Height, -12);
-    const td::TFrameInfo frame = td::Frame(form);
-    EXPECT_FALSE(frame.Resizable);
-    EXPECT_FALSE(frame.MinimizeBox);
-    EXPECT_FALSE(frame.MaximizeBox);
-    EXPECT_TRUE(frame.CloseBox);
-    EXPECT_EQ(frame.SystemMenu, (Texts{u"Move", u"Close"}));
+    testsupport::ExpectFormFont(form);
+    testsupport::ExpectFixedDialogFrame(form);
 }
 
 TEST(SaveFormTest, TheFolderBrowserIsAPartOfTheFormTitledSaveFolder)

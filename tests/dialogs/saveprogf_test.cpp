@@ -11,6 +11,7 @@
 #include "platform/runtime/filestream.h"
 #include "tests/dialogs/export_fixtures.h"
 #include "tests/support/wine.h"
+#include "tests/support/form_checks.h"
 #include "tests/support/forms_support.h"
 #include "tests/support/owner_form.h"
 #include "tests/support/probed_progress.h"
@@ -33,6 +34,17 @@ namespace {
 
 forms::TButton& CancelBtn(const forms::TForm& form) { return Get<forms::TButton>(form, u"CancelBtn"); }
 int Bar(const forms::TForm& form) { return td::Position(Get<forms::TProgressBar>(form, u"ProgBar")); }
+
+// A probe that acts once, when the bar first shows 10 % or more.
+std::function<bool(ProbedProgForm&)> AtTenPercent(std::function<void(forms::TForm&)> act)
+{
+    return [act](ProbedProgForm& shown) {
+        if (Bar(shown) < 10)
+            return true;
+        act(shown);
+        return false;
+    };
+}
 
 // A form on a stream of the volume: "carrier.txt:data" holding `bytes`,
 // saved as "saved.bin" beside it.
@@ -126,12 +138,7 @@ TEST_F(SaveProgFormTest, CancelDuringTheCopyClosesWithTwoAndKeepsThePartialFile)
 {
     const std::string bytes = BlockPattern(1000000);
     MakeSource(bytes);
-    ProbedProgForm form([](ProbedProgForm& shown) {
-        if (Bar(shown) < 10)
-            return true;
-        td::Click(CancelBtn(shown));
-        return false;
-    });
+    ProbedProgForm form(AtTenPercent([](forms::TForm& shown) { td::Click(CancelBtn(shown)); }));
 
     EXPECT_EQ(Run(form, 1000000), forms::mrCancel);
     const std::string kept = ReadBytes(target);
@@ -145,12 +152,7 @@ TEST_F(SaveProgFormTest, CloseBoxDuringTheCopyTakesEffectAfterIt)
 {
     const std::string bytes = BlockPattern(1000000);
     MakeSource(bytes);
-    ProbedProgForm form([](ProbedProgForm& shown) {
-        if (Bar(shown) < 10)
-            return true;
-        td::CloseBox(shown);
-        return false;
-    });
+    ProbedProgForm form(AtTenPercent([](forms::TForm& shown) { td::CloseBox(shown); }));
 
     EXPECT_EQ(Run(form, 1000000), forms::mrCancel);
     EXPECT_TRUE(SameBytes(ReadBytes(target), bytes));
@@ -160,12 +162,7 @@ TEST_F(SaveProgFormTest, EscapeDuringTheCopyDoesNotStopIt)
 {
     const std::string bytes = BlockPattern(1000000);
     MakeSource(bytes);
-    ProbedProgForm form([](ProbedProgForm& shown) {
-        if (Bar(shown) < 10)
-            return true;
-        td::Press(shown, td::TKey::Escape);
-        return false;
-    });
+    ProbedProgForm form(AtTenPercent([](forms::TForm& shown) { td::Press(shown, td::TKey::Escape); }));
 
     EXPECT_EQ(Run(form, 1000000), forms::mrCancel);
     EXPECT_TRUE(SameBytes(ReadBytes(target), bytes));
@@ -199,10 +196,10 @@ TEST_F(SaveProgFormFailureTest, MissingDestinationFolderReportsAndCreatesNothing
     TSaveProgForm form(nullptr);
 
     EXPECT_EQ(RunExpectingReport(form, 5000), forms::mrCancel);
-    EXPECT_THAT(Report(), ::testing::StartsWith("Cannot create file \"" + target.string() + "\". "));
-    if (!testsupport::RunningUnderWine()) {  // Wine's own text: "Path not found"
-        EXPECT_THAT(Report(), ::testing::EndsWith("The system cannot find the path specified"));
-    }
+    EXPECT_EQ(Report(),
+              "Cannot create file \"" + target.string() + "\". " +
+                  (testsupport::RunningUnderWine() ? "Path not found"  // Wine's own text
+                                                   : "The system cannot find the path specified"));
     EXPECT_FALSE(finishedAfterReport);
     EXPECT_EQ(Bar(form), 0);
     EXPECT_FALSE(fs::exists(target.parent_path()));
@@ -279,26 +276,14 @@ TEST_F(SaveProgFormFailureTest, FailedWriteIsReported)
     EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, 2 * 4096)));
 }
 
-struct ControlCase {
-    const char16_t* Name;
-    forms::TControlKind Kind;
-    forms::TBounds Bounds;
-    const char16_t* Caption;
-};
-
-void PrintTo(const ControlCase& c, std::ostream* os) { *os << platform::ToUtf8(c.Name); }
+using testsupport::ControlCase;
 
 class SaveProgFormLayoutTest : public ::testing::TestWithParam<ControlCase> {};
 
 TEST_P(SaveProgFormLayoutTest, EachControlSitsWhereTheFormPutsItWithItsCaption)
 {
     TSaveProgForm form(nullptr);
-    const forms::TControl* control = form.FindControl(GetParam().Name);
-    ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->Kind(), GetParam().Kind);
-    EXPECT_EQ(td::Geometry(*control), GetParam().Bounds);
-    EXPECT_EQ(td::Caption(*control), GetParam().Caption);
-    EXPECT_CAPTION_FITS(td::CaptionExtent(*control), td::Geometry(*control).Width);
+    testsupport::ExpectControl(form, GetParam());
 }
 
 using enum forms::TControlKind;
@@ -310,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCase{u"Label2", Label, {348, 8, 33, 14}, u"100%"},
                       ControlCase{u"ProgBar", ProgressBar, {33, 8, 309, 17}, u""},
                       ControlCase{u"CancelBtn", Button, {157, 38, 75, 25}, u"&Cancel"}),
-    [](const auto& testCase) { return platform::ToUtf8(testCase.param.Name); });
+    testsupport::ControlCaseName);
 
 TEST(SaveProgFormLookTest, CaptionRangeFontAndFixedFrame)
 {
@@ -321,15 +306,8 @@ TEST(SaveProgFormLookTest, CaptionRangeFontAndFixedFrame)
     EXPECT_EQ(td::Maximum(bar), 100);
     EXPECT_EQ(td::ClientWidth(form), 389);
     EXPECT_EQ(td::ClientHeight(form), 70);
-    const td::TFontInfo font = td::Font(form);
-    EXPECT_EQ(font.Name, u"Tahoma");
-    EXPECT_EQ(font.Height, -12);
-    const td::TFrameInfo frame = td::Frame(form);
-    EXPECT_FALSE(frame.Resizable);
-    EXPECT_FALSE(frame.MinimizeBox);
-    EXPECT_FALSE(frame.MaximizeBox);
-    EXPECT_TRUE(frame.CloseBox);
-    EXPECT_EQ(frame.SystemMenu, (std::vector<std::u16string>{u"Move", u"Close"}));
+    testsupport::ExpectFormFont(form);
+    testsupport::ExpectFixedDialogFrame(form);
 }
 
 // The bar takes no focus: Tab reaches the button alone.

@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QStatusBar>
 
 #include "app/adsf.h"
 #include "dialogs/savename.h"
@@ -21,13 +18,19 @@
 #include "tests/faults/copy_run.h"
 #include "tests/faults/fault_support.h"
 #include "tests/faults/process_usage.h"
-#include "tests/support/drop.h"
+#include "platform/forms/test_driver.h"
+#include "tests/support/forms_support.h"
 #include "tests/support/test_volume.h"
 #include "tests/support/stream_binding.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::u16string Target(const app::TADSForm& form)
+{
+    return forms::testdriver::Caption(testsupport::Get<forms::TLabel>(form, u"TrgLB"));
+}
 
 using faults::CopyRun;
 using faults::Listed;
@@ -81,14 +84,14 @@ TEST_P(HardStreamName, IsListedExactlyAndSavedByteForByte)
     const std::u16string proposed = out.u16("") + proposal;
     const CopyRun run = faults::RunCopy(source, proposed, 20000);
     if (c.proposalFits) {
-        EXPECT_TRUE(run.report.isEmpty()) << run.report.toStdString();
+        EXPECT_TRUE(run.report.empty()) << run.report;
         EXPECT_EQ(run.buttonAtClose, "&Ok");
         EXPECT_EQ(testsupport::ReadBytes(platform::ToUtf8(proposed)), bytes);
         return;
     }
     // The proposal for a long name is longer than a file name may be: the
     // report says so, and a shorter name takes the stream.
-    EXPECT_EQ(run.report, "Cannot create file \"" + QString::fromStdU16String(proposed) + "\". " +
+    EXPECT_EQ(run.report, "Cannot create file \"" + platform::ToUtf8(proposed) + "\". " +
                               faults::SystemText(ERROR_FILENAME_EXCED_RANGE));
     EXPECT_EQ(run.buttonAtClose, "&Cancel");
     const CopyRun shorter = faults::RunCopy(source, out.u16("saved.bin"), 20000);
@@ -132,8 +135,8 @@ protected:
     // Drops `path` with the strategy of the parameter.
     void Drop(app::TADSForm& form, const std::u16string& path)
     {
-        form.UseAPICBox->setChecked(!GetParam());
-        ASSERT_TRUE(testsupport::DropFiles(form, {path}));
+        testsupport::SetChecked(testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox"), !GetParam());
+        ASSERT_TRUE(forms::testdriver::Drop(form, {path}));
     }
 };
 
@@ -145,10 +148,10 @@ TEST_P(HardFileName, ColonInANameWithoutNamedStreamsIsThatFile)
 
     Drop(form, plain.u16("notes:draft"));
 
-    EXPECT_EQ(form.TrgLB->text().toStdU16String(), plain.u16("notes:draft"));
+    EXPECT_EQ(Target(form), plain.u16("notes:draft"));
     EXPECT_EQ(form.StreamNames(), (std::vector<std::u16string>{u"::$DATA"}));
     EXPECT_EQ(form.StreamSizes(), (std::vector<std::int64_t>{12}));
-    EXPECT_EQ(form.StsBar->currentMessage(), "ok!");
+    EXPECT_EQ(forms::testdriver::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar")), u"ok!");
 }
 
 TEST_P(HardFileName, NameThatIsNotUtf8IsListed)
@@ -160,11 +163,11 @@ TEST_P(HardFileName, NameThatIsNotUtf8IsListed)
 
     Drop(form, U16(file));
 
-    EXPECT_FALSE(form.TrgLB->text().isEmpty());
-    EXPECT_EQ(platform::ToUtf8(form.TrgLB->text().toStdU16String()), file.string()) << "the name comes back unchanged";
+    EXPECT_FALSE(Target(form).empty());
+    EXPECT_EQ(platform::ToUtf8(Target(form)), file.string()) << "the name comes back unchanged";
     EXPECT_EQ(form.StreamNames(), (std::vector<std::u16string>{u"::$DATA"}));
     EXPECT_EQ(form.StreamSizes(), (std::vector<std::int64_t>{12}));
-    EXPECT_EQ(form.StsBar->currentMessage(), "ok!");
+    EXPECT_EQ(forms::testdriver::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar")), u"ok!");
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, HardFileName, ::testing::Bool(),
@@ -181,21 +184,21 @@ TEST(HardFileName, NameThatIsNotUtf8WhereItCannotBeUsedIsAClearError)
     testsupport::WriteBytes(dir.path() / "f.txt:s", "stream");
     testsupport::WriteBytes(plain.path() / "caf\xE9.txt", "no streams here");
     const std::size_t descriptors = faults::OpenDescriptors();
-    const QString invalidName = faults::SystemText(ERROR_INVALID_NAME);
+    const std::string invalidName = faults::SystemText(ERROR_INVALID_NAME);
 
     // A stream of a file on a file system without named streams.
     const std::u16string noStreams = U16(plain.path() / "caf\xE9.txt") + u":s:$DATA";
     const CopyRun fromPlain = faults::RunCopy(noStreams, plain.u16("saved"), 6);
-    EXPECT_TRUE(fromPlain.report.startsWith("Cannot open file \""));
-    EXPECT_TRUE(fromPlain.report.endsWith("\". " + invalidName)) << fromPlain.report.toStdString();
+    EXPECT_THAT(fromPlain.report, ::testing::StartsWith("Cannot open file \""));
+    EXPECT_THAT(fromPlain.report, ::testing::EndsWith("\". " + invalidName));
     EXPECT_EQ(fromPlain.buttonAtClose, "&Cancel");
     EXPECT_FALSE(fs::exists(plain.path() / "saved"));
 
     // A file name the NTFS volume cannot hold.
     const std::u16string badDestination = U16(dir.path() / "caf\xE9.bin");
     const CopyRun toNtfs = faults::RunCopy(dir.u16("f.txt:s:$DATA"), badDestination, 6);
-    EXPECT_TRUE(toNtfs.report.startsWith("Cannot create file \""));
-    EXPECT_TRUE(toNtfs.report.endsWith("\". " + invalidName)) << toNtfs.report.toStdString();
+    EXPECT_THAT(toNtfs.report, ::testing::StartsWith("Cannot create file \""));
+    EXPECT_THAT(toNtfs.report, ::testing::EndsWith("\". " + invalidName));
     EXPECT_EQ(toNtfs.buttonAtClose, "&Cancel");
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "f.txt:s"), "stream");
     EXPECT_EQ(faults::OpenDescriptors(), descriptors);

@@ -3,83 +3,90 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include <unistd.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QMessageBox>
-#include <QTimer>
+#include <climits>
+
+#include "platform/forms/test_driver.h"
+#include "tests/support/forms_support.h"
+#include "tests/support/probed_progress.h"
 
 namespace faults {
 
 namespace {
 
-constexpr int GiveUpMs = 60000;
+namespace td = forms::testdriver;
 
-// Watches the dialog from the event loop until it has been closed.
-class Watcher {
-public:
-    Watcher(dialogs::TSaveProgForm& form, CopyRun& run) : form_(form), run_(run) { clock_.start(); }
+constexpr auto GiveUp = std::chrono::seconds(60);
 
-    void Poll()
-    {
-        if (closed_)
-            return;
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            run_.report = box->text();
-            box->accept();
-        } else if (form_.CancelBtn->text() == QStringLiteral("&Ok")) {
-            Close([this] { form_.CancelBtn->click(); });
-            return;
-        } else if (!run_.report.isEmpty() && QApplication::activeModalWidget() == &form_) {
-            Close([this] { form_.close(); });
-            return;
-        } else if (clock_.elapsed() > GiveUpMs) {
-            run_.timedOut = true;
-            Close([this] { form_.close(); });
-            return;
-        }
-        QTimer::singleShot(5, &form_, [this] { Poll(); });
-    }
+std::u16string lastReport;
+bool watching = false;
 
-private:
-    template <typename Action>
-    void Close(Action action)
-    {
-        closed_ = true;
-        run_.buttonAtClose = form_.CancelBtn->text();
-        run_.barAtClose = form_.ProgBar->value();
-        action();
-    }
+void WatchReports()
+{
+    if (!std::exchange(watching, true))
+        td::WhenMessageBox(&lastReport, INT_MAX);
+}
 
-    dialogs::TSaveProgForm& form_;
-    CopyRun& run_;
-    QElapsedTimer clock_;
-    bool closed_ = false;
-};
+std::u16string Caption(const forms::TForm& form)
+{
+    return td::Caption(testsupport::Get<forms::TButton>(form, u"CancelBtn"));
+}
+
+int Bar(const forms::TForm& form) { return td::Position(testsupport::Get<forms::TProgressBar>(form, u"ProgBar")); }
 
 } // namespace
 
+std::string PeekReport()
+{
+    WatchReports();
+    return platform::ToUtf8(lastReport);
+}
+
+std::string TakeReport()
+{
+    const std::string report = PeekReport();
+    if (!report.empty()) {
+        lastReport.clear();
+        watching = false;
+        WatchReports();
+    }
+    return report;
+}
+
+// The dialog is watched between the copy's steps and while it waits: a
+// finished copy is acknowledged, a dialog left open after a report is
+// closed by its close box.
 CopyRun RunCopy(const std::u16string& source, const std::u16string& destination, std::int64_t size,
                 std::function<void()> duringCopy, int atPercent)
 {
     CopyRun run;
-    dialogs::TSaveProgForm form(nullptr);
+    TakeReport();
+    const auto start = std::chrono::steady_clock::now();
+    const auto close = [&run](testsupport::ProbedProgForm& form, const auto& action) {
+        run.buttonAtClose = platform::ToUtf8(Caption(form));
+        run.barAtClose = Bar(form);
+        action(form);
+        return false;
+    };
+    testsupport::ProbedProgForm form([&](testsupport::ProbedProgForm& shown) {
+        if (duringCopy && Bar(shown) >= atPercent)
+            std::exchange(duringCopy, {})();
+        if (Caption(shown) == u"&Ok")
+            return close(shown, [](forms::TForm& f) { td::Click(testsupport::Get<forms::TButton>(f, u"CancelBtn")); });
+        if (!PeekReport().empty())
+            return close(shown, [](forms::TForm& f) { td::CloseBox(f); });
+        if (std::chrono::steady_clock::now() - start > GiveUp) {
+            run.timedOut = true;
+            return close(shown, [](forms::TForm& f) { td::CloseBox(f); });
+        }
+        return true;
+    });
     form.Setup(source, destination, size);
-    if (duringCopy) {
-        auto pending = std::make_shared<std::function<void()>>(std::move(duringCopy));
-        QObject::connect(form.ProgBar, &QProgressBar::valueChanged, &form, [pending, atPercent](int value) {
-            if (*pending && value >= atPercent) {
-                auto action = std::move(*pending);
-                *pending = nullptr;
-                action();
-            }
-        });
-    }
-    Watcher watcher(form, run);
-    QTimer::singleShot(0, &form, [&watcher] { watcher.Poll(); });
     run.modalResult = form.ShowModal();
+    run.report = TakeReport();
     return run;
 }
 

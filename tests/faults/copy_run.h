@@ -8,16 +8,14 @@
 #include <functional>
 #include <string>
 
-#include <QString>
-
 #include "dialogs/saveprogf.h"
 
 namespace faults {
 
 struct CopyRun {
     int modalResult = -1;
-    QString report;         // the message box's text; empty when none came
-    QString buttonAtClose;  // the button's caption when the dialog closed
+    std::string report;         // the message box's text in UTF-8; empty when none came
+    std::string buttonAtClose;  // the button's caption when the dialog closed
     int barAtClose = -1;
     bool timedOut = false;  // the dialog did not come to an end in time
 };
@@ -25,6 +23,12 @@ struct CopyRun {
 // `duringCopy` runs once, when the bar first shows `atPercent` or more.
 CopyRun RunCopy(const std::u16string& source, const std::u16string& destination, std::int64_t size,
                 std::function<void()> duringCopy = {}, int atPercent = 10);
+
+// The report of an escaped exception, read from its message box and closed:
+// one watch for the whole process, armed by the first call. Empty when no
+// report came since the last Take.
+std::string PeekReport();
+std::string TakeReport();
 
 // Runs one small copy that works, once per process, so that what the
 // window toolkit opens for good on its first window (fonts, settings) is

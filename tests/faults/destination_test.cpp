@@ -43,7 +43,7 @@ protected:
         EXPECT_EQ(testsupport::ReadBytes(dir->path() / "carrier.txt:binary"), bytes);
     }
 
-    static void ExpectFailed(const CopyRun& run, const QString& report)
+    static void ExpectFailed(const CopyRun& run, const std::string& report)
     {
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.report, report);
@@ -51,9 +51,9 @@ protected:
         EXPECT_EQ(run.modalResult, 2);
     }
 
-    static QString Report(const char* verb, const fs::path& file, DWORD code)
+    static std::string Report(const char* verb, const fs::path& file, DWORD code)
     {
-        return QString("%1 file \"%2\". %3").arg(verb, QString::fromStdString(file.string()), faults::SystemText(code));
+        return std::string(verb) + " file \"" + file.string() + "\". " + faults::SystemText(code);
     }
 
     const std::string bytes = faults::Pattern(StreamBytes);

@@ -7,16 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
-#include <QListWidget>
-
 #include "app/adsf.h"
-#include "platform/shell_testseam.h"
-#include "platform/testseam.h"
+#include "platform/forms/test_driver.h"
 #include "streams/ADSUtils.h"
 #include "tests/faults/fault_support.h"
 #include "tests/faults/process_usage.h"
-#include "tests/support/drop.h"
+#include "tests/support/drop_handle.h"
+#include "tests/support/forms_support.h"
 #include "tests/support/test_volume.h"
 #include "tests/support/stream_binding.h"
 
@@ -64,8 +61,8 @@ protected:
     void DropMany(app::TADSForm& form, int count)
     {
         for (int i = 0; i < count; ++i) {
-            form.UseAPICBox->setChecked(i % 2 == 0);
-            ASSERT_TRUE(testsupport::DropFiles(form, targets[static_cast<std::size_t>(i) % targets.size()]));
+            testsupport::SetChecked(testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox"), i % 2 == 0);
+            ASSERT_TRUE(forms::testdriver::Drop(form, targets[static_cast<std::size_t>(i) % targets.size()]));
         }
     }
 
@@ -76,7 +73,7 @@ protected:
 TEST_F(ManyDrops, KeepNothingFromOneDropToTheNext)
 {
     app::TADSForm form;
-    form.show();
+    form.Show();
     DropMany(form, WarmUpDrops);
     const std::size_t descriptors = faults::OpenDescriptors();
     const std::size_t resident = faults::ResidentBytes();
@@ -84,15 +81,15 @@ TEST_F(ManyDrops, KeepNothingFromOneDropToTheNext)
     DropMany(form, Drops);
 
     EXPECT_EQ(faults::OpenDescriptors(), descriptors);
-    EXPECT_EQ(platform::testseam::UnfinishedDropHandles(), 0u);
+    EXPECT_EQ(testsupport::UnfinishedDropHandles(), 0u);
     const std::size_t grown = faults::ResidentBytes() - std::min(resident, faults::ResidentBytes());
     RecordProperty("resident_growth_bytes", std::to_string(grown));
     if (!FreedMemoryIsHeldBack) {
         EXPECT_LT(grown, MemoryTolerance);
     }
     // And the window still lists as on its first drop.
-    form.UseAPICBox->setChecked(false);
-    ASSERT_TRUE(testsupport::DropFiles(form, {ntfs->u16("f.txt")}));
+    testsupport::SetChecked(testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox"), false);
+    ASSERT_TRUE(forms::testdriver::Drop(form, {ntfs->u16("f.txt")}));
     EXPECT_EQ(form.StreamNames(), (std::vector<std::u16string>{u"::$DATA", u":\x05Summary:$DATA", u":binary:$DATA",
                                                                 u":ZZZ:$DATA"}));
     EXPECT_EQ(form.StreamSizes(), (std::vector<std::int64_t>{4, 3, 100000, 36}));

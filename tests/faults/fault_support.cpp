@@ -51,6 +51,6 @@ std::int64_t ListedSize(const std::filesystem::path& item, const std::u16string&
     return -1;
 }
 
-QString SystemText(DWORD code) { return QString::fromStdU16String(runtime::SysErrorMessage(code)); }
+std::string SystemText(DWORD code) { return platform::ToUtf8(runtime::SysErrorMessage(code)); }
 
 } // namespace faults

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <QString>
-
 #include "platform/win32.h"
 #include "tests/support/test_volume.h"
 
@@ -39,7 +37,8 @@ struct Listing {
 };
 Listing ListAll(const std::u16string& item, bool backupWalk);
 
-// The system's text for `code` as the reports show it (no trailing ".\r\n").
-QString SystemText(DWORD code);
+// The system's text for `code` as the reports show it (no trailing ".\r\n"),
+// in UTF-8.
+std::string SystemText(DWORD code);
 
 } // namespace faults

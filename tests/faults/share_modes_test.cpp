@@ -93,9 +93,8 @@ TEST_P(TwoPrograms, MeetTheSharingWindowsGives)
         } else {
             const bool atSource = c.held != Held::DestinationOfExport;
             const fs::path file = dir->path() / (atSource ? "f.txt:s:$DATA" : "saved.bin");
-            EXPECT_EQ(run.report, QString("%1 file \"%2\". %3")
-                                      .arg(atSource ? "Cannot open" : "Cannot create",
-                                           QString::fromStdString(file.string()), faults::SystemText(c.expected)));
+            EXPECT_EQ(run.report, std::string(atSource ? "Cannot open" : "Cannot create") + " file \"" +
+                                      file.string() + "\". " + faults::SystemText(c.expected));
             EXPECT_EQ(run.buttonAtClose, "&Cancel");
             EXPECT_EQ(testsupport::ReadBytes(dir->path() / "saved.bin"), "kept") << "the target is not touched";
         }

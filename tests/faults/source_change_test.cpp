@@ -74,7 +74,7 @@ TEST_P(SourceChanged, CopiesTheListedBytesOrReportsWhyNot)
 
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(faults::OpenDescriptors(), descriptors);
-    const QString source = QString::fromStdString(carrier.string()) + ":s:$DATA";
+    const std::string source = carrier.string() + ":s:$DATA";
     switch (change) {
     case Change::Removed:
     case Change::CarrierRemoved:
@@ -91,7 +91,7 @@ TEST_P(SourceChanged, CopiesTheListedBytesOrReportsWhyNot)
         EXPECT_EQ(testsupport::ReadBytes(saved), bytes.substr(0, 5000)) << "only bytes the stream held";
         break;
     case Change::Grown:
-        EXPECT_TRUE(run.report.isEmpty()) << run.report.toStdString();
+        EXPECT_TRUE(run.report.empty()) << run.report;
         EXPECT_EQ(run.buttonAtClose, "&Ok");
         EXPECT_EQ(run.modalResult, 1);
         EXPECT_EQ(testsupport::ReadBytes(saved), bytes) << "exactly the listed bytes";

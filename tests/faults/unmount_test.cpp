@@ -66,7 +66,7 @@ TEST_P(VolumeTaken, DuringACopy)
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(faults::OpenDescriptors(), descriptors);
     if (taken == Taken::LazyUnmount) {
-        EXPECT_TRUE(run.report.isEmpty()) << run.report.toStdString();
+        EXPECT_TRUE(run.report.empty()) << run.report;
         EXPECT_EQ(run.buttonAtClose, "&Ok");
         EXPECT_EQ(run.modalResult, 1);
         if (side == Side::Source) {
@@ -76,9 +76,8 @@ TEST_P(VolumeTaken, DuringACopy)
     }
     const char* verb = side == Side::Source ? "Cannot read" : "Cannot write";
     const fs::path failing = side == Side::Source ? fs::path(carrier.string() + ":big:$DATA") : saved;
-    EXPECT_EQ(run.report, QString("%1 file \"%2\". %3")
-                              .arg(verb, QString::fromStdString(failing.string()),
-                                   faults::SystemText(ERROR_GEN_FAILURE)));
+    EXPECT_EQ(run.report, std::string(verb) + " file \"" + failing.string() + "\". " +
+                              faults::SystemText(ERROR_GEN_FAILURE));
     EXPECT_EQ(run.buttonAtClose, "&Cancel");
     EXPECT_EQ(run.modalResult, 2);
     EXPECT_LT(run.barAtClose, 100);

@@ -7,24 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
-
 #include "app/adsf.h"
 #include "dialogs/savef.h"
 #include "dialogs/saveprogf.h"
+#include "platform/forms/test_driver.h"
 #include "streams/ADSUtils.h"
 #include "tests/faults/copy_run.h"
 #include "tests/faults/fault_support.h"
 #include "tests/faults/process_usage.h"
 #include "tests/faults/scratch_mount.h"
-#include "tests/support/drop.h"
+#include "tests/support/forms_support.h"
 #include "tests/support/test_volume.h"
 #include "tests/support/stream_binding.h"
 
@@ -32,54 +24,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
+namespace td = forms::testdriver;
+using testsupport::Get;
+
 // What the user saw on the way, answering each window as it comes: the
 // save dialog gets the folder and Save, a report is read and closed, the
 // progress dialog is acknowledged or, after a report, closed.
 struct UserRun {
-    QString report;
-    QString buttonAtClose;
-    bool timedOut = false;
+    std::string report;
+    std::u16string buttonAtClose;
 };
 
-class User {
-public:
-    User(QString folder, UserRun& run) : folder_(std::move(folder)), run_(run) { clock_.start(); }
-
-    void Poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* save = dynamic_cast<dialogs::TSaveForm*>(modal)) {
-            save->FolderEd->setText(folder_);
-            save->SaveBtn->click();
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            run_.report = box->text();
-            box->accept();
-        } else if (auto* progress = dynamic_cast<dialogs::TSaveProgForm*>(modal)) {
-            if (progress->CancelBtn->text() == QStringLiteral("&Ok")) {
-                run_.buttonAtClose = progress->CancelBtn->text();
-                progress->CancelBtn->click();
-                return;
-            }
-            if (!run_.report.isEmpty()) {
-                run_.buttonAtClose = progress->CancelBtn->text();
-                progress->close();
-                return;
-            }
-        }
-        if (clock_.elapsed() > 60000) {
-            run_.timedOut = true;
-            if (modal)
-                modal->close();
-            return;
-        }
-        QTimer::singleShot(5, [this] { Poll(); });
-    }
-
-private:
-    QString folder_;
-    UserRun& run_;
-    QElapsedTimer clock_;
-};
+void AnswerTheWindows(const std::u16string& folder, UserRun& run)
+{
+    testsupport::WhenModalIs(
+        [](forms::TForm& modal) { return dynamic_cast<dialogs::TSaveForm*>(&modal) != nullptr; },
+        [folder](forms::TForm& save) {
+            Get<forms::TEdit>(save, u"FolderEd").SetText(folder);
+            td::Click(Get<forms::TButton>(save, u"SaveBtn"));
+        },
+        60000);
+    testsupport::WhenModalIs(
+        [](forms::TForm& modal) {
+            return dynamic_cast<dialogs::TSaveProgForm*>(&modal) &&
+                   (td::Caption(Get<forms::TButton>(modal, u"CancelBtn")) == u"&Ok" || !faults::PeekReport().empty());
+        },
+        [&run](forms::TForm& progress) {
+            auto& button = Get<forms::TButton>(progress, u"CancelBtn");
+            run.buttonAtClose = td::Caption(button);
+            if (run.buttonAtClose == u"&Ok")
+                td::Click(button);
+            else
+                td::CloseBox(progress);
+        },
+        60000);
+}
 
 enum class Fault { None, SourceShrunk, DestinationFull };
 
@@ -118,44 +97,42 @@ TEST_P(SaveThroughTheWindow, EndsInTheCopyOrAClearReport)
     const fs::path saved = folder / "f.txt.s";
 
     app::TADSForm form;
-    form.show();
-    ASSERT_TRUE(testsupport::DropFiles(form, {dir.u16("f.txt")}));
+    form.Show();
+    ASSERT_TRUE(td::Drop(form, {dir.u16("f.txt")}));
     ASSERT_EQ(form.StreamNames(), (std::vector<std::u16string>{u"::$DATA", u":s:$DATA"}));
     if (fault == Fault::SourceShrunk)
         fs::resize_file(dir.path() / "f.txt:s", 5000);
     const std::size_t descriptors = faults::OpenDescriptors();
 
     UserRun run;
-    User user(QString::fromStdString(folder.string()), run);
-    QTimer::singleShot(0, [&user] { user.Poll(); });
-    const QPoint at = form.ADSLBox->visualItemRect(form.ADSLBox->item(1)).center();
-    QTest::mouseClick(form.ADSLBox->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(form.ADSLBox->viewport(), Qt::LeftButton, {}, at);
+    faults::TakeReport();
+    AnswerTheWindows(testsupport::U16(folder), run);
+    td::DoubleClickRow(Get<forms::TListBox>(form, u"ADSLBox"), 1);
+    run.report = faults::TakeReport();
 
-    EXPECT_FALSE(run.timedOut);
+    EXPECT_FALSE(run.buttonAtClose.empty()) << "the progress dialog did not come to an end";
     EXPECT_EQ(faults::OpenDescriptors(), descriptors);
-    const QString savedPath = QString::fromStdString(saved.string());
     switch (fault) {
     case Fault::None:
-        EXPECT_TRUE(run.report.isEmpty()) << run.report.toStdString();
-        EXPECT_EQ(run.buttonAtClose, "&Ok");
+        EXPECT_TRUE(run.report.empty()) << run.report;
+        EXPECT_EQ(run.buttonAtClose, u"&Ok");
         EXPECT_EQ(testsupport::ReadBytes(saved), bytes);
         break;
     case Fault::SourceShrunk:
-        EXPECT_EQ(run.report, "Cannot read file \"" + QString::fromStdString((dir.path() / "f.txt:s:$DATA").string()) +
-                                  "\". " + faults::SystemText(ERROR_HANDLE_EOF) +
+        EXPECT_EQ(run.report, "Cannot read file \"" + (dir.path() / "f.txt:s:$DATA").string() + "\". " +
+                                  faults::SystemText(ERROR_HANDLE_EOF) +
                                   ": 5000 of 100000 bytes were copied.");
-        EXPECT_EQ(run.buttonAtClose, "&Cancel");
+        EXPECT_EQ(run.buttonAtClose, u"&Cancel");
         EXPECT_EQ(testsupport::ReadBytes(saved), bytes.substr(0, 5000));
         break;
     case Fault::DestinationFull:
-        EXPECT_EQ(run.report, "Cannot write file \"" + savedPath + "\". " + faults::SystemText(ERROR_DISK_FULL));
-        EXPECT_EQ(run.buttonAtClose, "&Cancel");
+        EXPECT_EQ(run.report, "Cannot write file \"" + saved.string() + "\". " + faults::SystemText(ERROR_DISK_FULL));
+        EXPECT_EQ(run.buttonAtClose, u"&Cancel");
         EXPECT_EQ(testsupport::ReadBytes(dir.path() / "f.txt:s"), bytes) << "the source is intact";
         break;
     }
     // The window goes on: the next drop lists again.
-    ASSERT_TRUE(testsupport::DropFiles(form, {dir.u16("f.txt")}));
+    ASSERT_TRUE(td::Drop(form, {dir.u16("f.txt")}));
     EXPECT_EQ(form.StreamNames().size(), 2u);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/test_driver.h"
 #include "platform/runtime/exceptions.h"
+#include "tests/support/form_checks.h"
 #include "tests/support/forms_support.h"
 
 namespace {
@@ -172,12 +173,7 @@ TEST(FormTest, FixedFrameKeepsTheSizeAndHasNoMinimizeOrMaximize)
     RecordingForm form;
     EXPECT_EQ(td::ClientWidth(form), 200);
     EXPECT_EQ(td::ClientHeight(form), 100);
-    const td::TFrameInfo frame = td::Frame(form);
-    EXPECT_FALSE(frame.Resizable);
-    EXPECT_FALSE(frame.MinimizeBox);
-    EXPECT_FALSE(frame.MaximizeBox);
-    EXPECT_TRUE(frame.CloseBox);
-    EXPECT_EQ(frame.SystemMenu, (std::vector<std::u16string>{u"Move", u"Close"}));
+    testsupport::ExpectFixedDialogFrame(form);
 }
 
 TEST(FormTest, ExceptionFromAControlHandlerIsReportedAndTheLoopGoesOn)

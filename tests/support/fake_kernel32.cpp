@@ -16,7 +16,68 @@ void AppendLittleEndian(std::string& out, std::uint64_t value, int bytes)
         out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+template <typename T>
+T LittleEndian(std::string_view bytes, std::size_t at)
+{
+    T value = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        value |= static_cast<T>(static_cast<T>(static_cast<unsigned char>(bytes[at + i])) << (8 * i));
+    return value;
+}
+
+constexpr std::size_t HeadSize = 20;
+
 } // namespace
+
+std::vector<BackupRecord> SplitBackupRecords(std::string_view bytes)
+{
+    std::vector<BackupRecord> records;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        BackupRecord record;
+        const std::size_t left = bytes.size() - at;
+        record.headComplete = left >= HeadSize;
+        if (!record.headComplete) {
+            records.push_back(record);
+            break;
+        }
+        record.id = LittleEndian<DWORD>(bytes, at);
+        record.size = static_cast<std::int64_t>(LittleEndian<std::uint64_t>(bytes, at + 8));
+        const DWORD nameSize = LittleEndian<DWORD>(bytes, at + 16);
+        const std::size_t nameStart = at + HeadSize;
+        record.nameComplete = bytes.size() - nameStart >= nameSize;
+        record.name = bytes.substr(nameStart, nameSize);
+        record.dataStart = nameStart + record.name.size();
+        // A negative size has no data behind it; the walk passes over none.
+        const auto dataSize = static_cast<std::uint64_t>(std::max<std::int64_t>(record.size, 0));
+        const std::size_t dataLeft = bytes.size() - record.dataStart;
+        record.dataComplete = record.nameComplete && dataSize <= dataLeft;
+        record.dataEnd = record.dataStart + static_cast<std::size_t>(std::min<std::uint64_t>(dataSize, dataLeft));
+        records.push_back(record);
+        if (!record.dataComplete)
+            break;
+        at = record.dataEnd;
+    }
+    return records;
+}
+
+// Heads and names as they stand, each record's data as one piece a seek
+// passes over; what follows the last whole record as it stands.
+BackupScript BackupScript::FromBytes(std::string_view bytes)
+{
+    BackupScript script;
+    std::size_t at = 0;
+    for (const BackupRecord& record : SplitBackupRecords(bytes)) {
+        if (!record.headComplete)
+            break;
+        script.Bytes(std::string(bytes.substr(at, record.dataStart - at)));
+        script.DataBytes(bytes.substr(record.dataStart, record.dataEnd - record.dataStart));
+        at = record.dataEnd;
+    }
+    if (at < bytes.size())
+        script.Bytes(std::string(bytes.substr(at)));
+    return script;
+}
 
 std::string StreamHead(DWORD id, std::int64_t size, DWORD nameBytes)
 {
@@ -45,13 +106,19 @@ BackupScript& BackupScript::Record(DWORD id, const std::u16string& name, std::in
 
 BackupScript& BackupScript::Bytes(const std::string& bytes)
 {
-    pieces_.push_back({bytes, 0});
+    pieces_.push_back({bytes, 0, false});
     return *this;
 }
 
 BackupScript& BackupScript::Data(std::uint64_t size)
 {
-    pieces_.push_back({{}, size});
+    pieces_.push_back({{}, size, true});
+    return *this;
+}
+
+BackupScript& BackupScript::DataBytes(std::string_view bytes)
+{
+    pieces_.push_back({std::string(bytes), 0, true});
     return *this;
 }
 
@@ -89,6 +156,29 @@ void FakeKernel32::FailSeek(int callNumber, DWORD error)
     failingSeekError_ = error;
 }
 
+void FakeKernel32::FailCall(int callNumber, DWORD error)
+{
+    failingCall_ = callNumber;
+    failingCallError_ = error;
+}
+
+bool FakeKernel32::FailsNow()
+{
+    if (++calls_ != failingCall_)
+        return false;
+    injected_ = true;
+    previous_.SetLastError(failingCallError_);
+    return true;
+}
+
+void FakeKernel32::CheckCall(LPVOID* context)
+{
+    if (opens_ == closes_)
+        handleMixedUp_ = true;
+    if (!context || (*context != nullptr && *context != this->context()))
+        contextMixedUp_ = true;
+}
+
 void FakeKernel32::ReportVersion(DWORD major, DWORD minor)
 {
     reportVersion_ = true;
@@ -121,6 +211,8 @@ void FakeKernel32::SkipSpentPieces()
 
 DWORD FakeKernel32::Read(LPBYTE buffer, DWORD size)
 {
+    if (readCap_ != 0)
+        size = std::min(size, readCap_);
     DWORD done = 0;
     const auto& pieces = script_.pieces();
     for (SkipSpentPieces(); done < size && piece_ < pieces.size(); SkipSpentPieces()) {
@@ -134,6 +226,8 @@ DWORD FakeKernel32::Read(LPBYTE buffer, DWORD size)
         } else {
             const auto count = static_cast<DWORD>(std::min<std::uint64_t>(piece.bytes.size() - offset_, size - done));
             std::memcpy(buffer + done, piece.bytes.data() + offset_, count);
+            if (piece.seekable)
+                dataBytesRead_ += count;
             done += count;
             offset_ += count;
         }
@@ -145,9 +239,11 @@ std::uint64_t FakeKernel32::Seek(std::uint64_t requested)
 {
     SkipSpentPieces();
     const auto& pieces = script_.pieces();
-    if (piece_ >= pieces.size() || !pieces[piece_].bytes.empty())
+    if (piece_ >= pieces.size() || !pieces[piece_].seekable)
         return 0;
-    const std::uint64_t moved = std::min(requested, pieces[piece_].data - offset_);
+    const auto& piece = pieces[piece_];
+    const std::uint64_t length = piece.bytes.empty() ? piece.data : piece.bytes.size();
+    const std::uint64_t moved = std::min(requested, length - offset_);
     offset_ += moved;
     return moved;
 }
@@ -174,14 +270,22 @@ BOOL WINAPI FakeKernel32::CloseHandle(HANDLE handle)
 BOOL WINAPI FakeKernel32::BackupRead(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD read, BOOL abort,
                                      BOOL processSecurity, LPVOID* context)
 {
-    if (handle != active->handle())
+    if (handle != active->handle()) {
+        active->handleMixedUp_ = active->handleMixedUp_ || active->serving_;
         return active->previous_.BackupRead(handle, buffer, size, read, abort, processSecurity, context);
+    }
+    active->CheckCall(context);
+    if (!context || !read)
+        return FALSE;
     if (abort) {
         active->aborts_.push_back({buffer, size, processSecurity, *context});
         return TRUE;
     }
     active->readContexts_.push_back(*context);
     *context = active->context();
+    *read = 0;
+    if (active->FailsNow())
+        return FALSE;
     *read = active->Read(buffer, size);
     return TRUE;
 }
@@ -189,12 +293,19 @@ BOOL WINAPI FakeKernel32::BackupRead(HANDLE handle, LPBYTE buffer, DWORD size, L
 BOOL WINAPI FakeKernel32::BackupSeek(HANDLE handle, DWORD low, DWORD high, LPDWORD seekedLow, LPDWORD seekedHigh,
                                      LPVOID* context)
 {
-    if (handle != active->handle())
+    if (handle != active->handle()) {
+        active->handleMixedUp_ = active->handleMixedUp_ || active->serving_;
         return active->previous_.BackupSeek(handle, low, high, seekedLow, seekedHigh, context);
+    }
+    active->CheckCall(context);
+    if (!context || !seekedLow || !seekedHigh)
+        return FALSE;
     const std::uint64_t requested = (std::uint64_t{high} << 32) | low;
     active->seeks_.push_back({requested, *context});
     *seekedLow = 0;
     *seekedHigh = 0;
+    if (active->FailsNow())
+        return FALSE;
     if (static_cast<int>(active->seeks_.size()) == active->failingSeek_) {
         active->previous_.SetLastError(active->failingSeekError_);
         return FALSE;

@@ -1,11 +1,14 @@
-// A fake kernel32 for the enumeration tests: it takes the place of the
-// table in use while it lives and lets a test replace single entries.
-// Entries a test leaves alone stay the system's.
+// The fake kernel32 of the tests and the fuzz targets: it takes the place
+// of the table in use while it lives and lets a test replace single
+// entries. Entries a test leaves alone stay the system's. It needs no test
+// framework.
 //
-// Its backup file serves a scripted WIN32_STREAM_ID byte sequence through
-// BackupRead and BackupSeek, for the byte sequences no volume produces:
+// Its backup file serves a WIN32_STREAM_ID byte sequence, scripted or
+// given whole, through BackupRead and BackupSeek, for the byte sequences no
+// volume produces. It keeps what Windows documents:
 // - BackupRead hands out the next bytes of the script, fewer only at its
-//   end (0 bytes and TRUE there); data bytes are counted, never stored.
+//   end (0 bytes and TRUE there) or when a cap is set; scripted data bytes
+//   are counted, never stored.
 // - BackupSeek passes over the data of the current record only: a seek
 //   past the data's end stops there and fails with ERROR_SEEK, and at a
 //   head nothing can be passed over.
@@ -16,6 +19,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "streams/Kernel32.h"
@@ -26,17 +30,38 @@ namespace testsupport {
 std::string StreamHead(DWORD id, std::int64_t size, DWORD nameBytes);
 std::string NameBytes(const std::u16string& name);
 
+// A record as a backup byte sequence lays it out; the last may be cut short.
+struct BackupRecord {
+    DWORD id = 0;
+    std::int64_t size = 0;
+    std::string_view name;        // the name bytes present
+    bool headComplete = false;    // all 20 bytes of the head are there
+    bool nameComplete = false;    // and the whole name
+    bool dataComplete = false;    // and all the data
+    std::size_t dataStart = 0;
+    std::size_t dataEnd = 0;      // clamped to the sequence's end
+};
+
+// The records of the sequence up to the first incomplete one (included).
+std::vector<BackupRecord> SplitBackupRecords(std::string_view bytes);
+
 // The bytes of a backup stream, built piece by piece.
 class BackupScript {
 public:
+    // The whole sequence as it stands, its records' data passable by seeks.
+    static BackupScript FromBytes(std::string_view bytes);
+
     // A whole record: head, the UTF-16 name, `size` bytes of data.
     BackupScript& Record(DWORD id, const std::u16string& name, std::int64_t size);
     BackupScript& Bytes(const std::string& bytes);
     BackupScript& Data(std::uint64_t size);
+    // Data given byte for byte.
+    BackupScript& DataBytes(std::string_view bytes);
 
     struct Piece {
-        std::string bytes;       // heads and names
+        std::string bytes;       // heads and names, or data when `seekable`
         std::uint64_t data = 0;  // or this many data bytes
+        bool seekable = false;   // data a seek passes over
     };
     const std::vector<Piece>& pieces() const { return pieces_; }
 
@@ -72,6 +97,11 @@ public:
     void ServeBackupStream(BackupScript script);
     // The seek call with this number (1 for the first) fails with `error`.
     void FailSeek(int callNumber, DWORD error);
+    // The read or seek call with this number, counted over both (1 for the
+    // first, aborts not counted), fails with `error`.
+    void FailCall(int callNumber, DWORD error);
+    // BackupRead hands out at most this many bytes a call (0: no cap).
+    void CapReads(DWORD bytes) { readCap_ = bytes; }
 
     // GetVersionExW reports this version; everything else stays the system's.
     void ReportVersion(DWORD major, DWORD minor);
@@ -87,6 +117,11 @@ public:
     const std::vector<LPVOID>& readContexts() const { return readContexts_; }
     std::uint64_t dataBytesRead() const { return dataBytesRead_; }
     int opens() const { return opens_; }
+    bool injectedFailure() const { return injected_; }
+    // A read or seek came with a handle or a context other than the
+    // backup file's own, or after the file was closed.
+    bool handleMixedUp() const { return handleMixedUp_; }
+    bool contextMixedUp() const { return contextMixedUp_; }
     int closes() const { return closes_; }
     LPVOID context() const;
     HANDLE handle() const;
@@ -105,6 +140,8 @@ private:
     static BOOL WINAPI FreeLibrary(HMODULE);
 
     DWORD Read(LPBYTE buffer, DWORD size);
+    bool FailsNow();
+    void CheckCall(LPVOID* context);
     std::uint64_t Seek(std::uint64_t requested);
     void SkipSpentPieces();
 
@@ -115,6 +152,13 @@ private:
     std::uint64_t offset_ = 0;
     int failingSeek_ = 0;
     DWORD failingSeekError_ = 0;
+    int failingCall_ = 0;
+    DWORD failingCallError_ = 0;
+    int calls_ = 0;
+    DWORD readCap_ = 0;
+    bool injected_ = false;
+    bool handleMixedUp_ = false;
+    bool contextMixedUp_ = false;
     bool reportVersion_ = false;
     DWORD major_ = 0;
     DWORD minor_ = 0;

@@ -63,7 +63,10 @@ void ApplyTabOrder(const TForm& form)
 
 namespace qt {
 
-// The fixed dialog frame: the system menu and the close box only.
+// The fixed dialog frame: the system menu and the close box only. Qt draws
+// every window through a back buffer and centres a dialog on its owner, or
+// on the screen when it has none, so a description's DoubleBuffered and
+// Position need nothing more here.
 TFormWindow::TFormWindow(TForm& form, QWidget* owner) : QDialog(owner), form_(form)
 {
     const TFormDef& definition = form.Definition();

@@ -1,3 +1,4 @@
+// What the Qt backend tells the window system about the program.
 #include <gtest/gtest.h>
 
 #include <QApplication>
