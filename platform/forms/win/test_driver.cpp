@@ -447,7 +447,8 @@ void WhenMessageBox(std::u16string* text, int timeoutMs)
 void WhenFolderDialog(std::function<std::u16string(const TFolderDialog&)> answer, int timeoutMs)
 {
     // The dialog selects its first folder from its callback, after it is
-    // up: it counts as open once its tree has a selection, or a moment on.
+    // up: it counts as open once its tree shows a folder selected, or once
+    // it has had the time to.
     auto firstSeen = std::make_shared<std::chrono::steady_clock::time_point>();
     Watch([firstSeen]() -> HWND {
               HWND dialog = FindSystemDialog(true);
@@ -456,8 +457,10 @@ void WhenFolderDialog(std::function<std::u16string(const TFolderDialog&)> answer
               const auto now = std::chrono::steady_clock::now();
               if (*firstSeen == std::chrono::steady_clock::time_point{})
                   *firstSeen = now;
-              const bool selected = SendMessageW(TreeOf(dialog), TVM_GETNEXTITEM, TVGN_CARET, 0) != 0;
-              return selected || now - *firstSeen > std::chrono::milliseconds(1500) ? dialog : nullptr;
+              // Wine fills the tree of a fresh prefix slowly: a folder is
+              // given a few seconds to show as selected.
+              const bool selected = !SelectedFolder(TreeOf(dialog)).empty();
+              return selected || now - *firstSeen > std::chrono::seconds(4) ? dialog : nullptr;
           },
           [answer, timeoutMs](HWND dialog) {
               const TFolderDialog shown{LongestStaticText(dialog), SelectedFolder(TreeOf(dialog))};
