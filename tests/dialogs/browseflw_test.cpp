@@ -56,6 +56,7 @@ TEST_F(BrowseFolderTest, IsFoundThroughItsOwnerByName)
 
 TEST_F(BrowseFolderTest, OpensAtTheInitialFolderAndReturnsThePickedOne)
 {
+    SKIP_UNDER_WINE(WINE_FOLDER_SELECTION);
     fs::create_directory(dir.path() / "sub");
     browser.SetInitialDir(dir.u16());
     WhenDialog([this](const td::TFolderDialog&) { return dir.u16("sub"); });
@@ -97,6 +98,7 @@ TEST_F(BrowseFolderTest, MissingOrEmptyInitialFolderOpensAtTheDefaultPlace)
 
 TEST_F(BrowseFolderTest, CancelReturnsFalseAndEmptiesFolder)
 {
+    SKIP_UNDER_WINE(WINE_FOLDER_SELECTION);
     browser.SetInitialDir(dir.u16());
     WhenDialog(Accept);
     ASSERT_TRUE(browser.Execute());

@@ -19,6 +19,12 @@ bool RunningUnderWine();
     "Wine's FindFirstStreamW/FindNextStreamW are stubs failing with 38 and "    \
     "BackupRead/BackupSeek stubs failing with 50, so no listing of the volume"
 
+// Wine's folder dialog does not reliably take the folder it is asked to
+// select (BFFM_SETSELECTIONW): in a fresh prefix it stays on its Desktop.
+#define WINE_FOLDER_SELECTION                                                   \
+    "Wine's folder dialog does not reliably select the folder asked for with "  \
+    "BFFM_SETSELECTIONW (in a fresh prefix it stays on its Desktop)"
+
 // A caption that needs more than its control's width: under Wine, whose own
 // Tahoma (fonts-wine) is wider than Windows's, that skips with the figures.
 #define EXPECT_CAPTION_FITS(extent, width)                                      \

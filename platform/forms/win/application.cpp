@@ -86,8 +86,8 @@ bool PumpOne(bool wait, bool& quit)
     return true;
 }
 
-// Posted messages and timers up to the mark, then the window system's
-// input and painting that are waiting.
+// Posted messages up to the mark, the timers that are due, then the window
+// system's input and painting that are waiting.
 void ProcessWaiting()
 {
     PostThreadMessageW(GetCurrentThreadId(), ProcessedUpTo(), 0, 0);
@@ -101,6 +101,9 @@ void ProcessWaiting()
             break;
         Handle(msg);
     }
+    // Timers come after every posted message, so after the mark too.
+    while (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
+        Handle(msg);
     constexpr int MostInputAtOnce = 256;
     for (int i = 0; i < MostInputAtOnce &&
                     PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT | PM_QS_PAINT | PM_QS_SENDMESSAGE);
