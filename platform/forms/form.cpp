@@ -29,7 +29,8 @@ void TForm::BuildControls()
     };
     for (const TControlDef& definition : definition_.Controls) {
         TNativeControl& native = backend::NewControl(*native_, definition);
-        controls_.emplace_back(make(definition, native));
+        std::unique_ptr<TControl> control(make(definition, native));
+        controls_.push_back(std::move(control));
         backend::Connect(*controls_.back());
     }
 }

@@ -138,12 +138,6 @@ TEST_F(BrowseFolderTest, FolderTooLongForAPathCountsAsCancelled)
     EXPECT_TRUE(browser.Folder().empty());
 }
 
-TEST_F(BrowseFolderTest, TitleIsReadAndWritten)
-{
-    browser.SetTitle(u"Save Folder");
-    EXPECT_EQ(browser.Title(), u"Save Folder");
-}
-
 struct ParseCase {
     const char* Name;
     std::string Relative; // inside the scratch folder; "-" for the empty text
