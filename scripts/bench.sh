@@ -6,6 +6,7 @@
 #   scripts/bench.sh drop [Google Benchmark options]
 #   scripts/bench.sh startup
 #   scripts/bench.sh export [ROUNDS]
+#   scripts/bench.sh windows-startup [RUNS]
 set -eu
 cd "$(dirname "$0")/.."
 suite=${1:-}
@@ -14,10 +15,14 @@ export)
   shift
   exec bench/export.sh "$@"
   ;;
+windows-startup)
+  shift
+  exec bench/windows-startup.sh "$@"
+  ;;
 enumeration | testdata | drop) targets=("${suite}_bench") ;;
 startup) targets=(startup_velmora startup_minimal_qt) ;;
 *)
-  echo "usage: $0 enumeration|testdata|drop|startup|export [options]" >&2
+  echo "usage: $0 enumeration|testdata|drop|startup|export|windows-startup [options]" >&2
   exit 2
   ;;
 esac

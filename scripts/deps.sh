@@ -13,10 +13,12 @@ packages=(
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   dpkg-dev file lintian appstream xdotool x11-utils
 )
-# The Windows build: MinGW-w64 cross-compiler, GoogleTest's sources, Wine.
+# The Windows build: MinGW-w64 cross-compiler, GoogleTest's sources, Wine with
+# its fonts (Tahoma), and for driving the program from outside: Xvfb,
+# xdotool, xwininfo (x11-utils); zip for the download.
 if [ "${1:-}" = "--windows" ]; then
   shift
-  packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
+  packages+=(g++-mingw-w64-x86-64 googletest wine wine64 fonts-wine xvfb xdotool x11-utils zip)
 fi
 if [ "${1:-}" = "--extra" ]; then
   shift

@@ -6,10 +6,15 @@
 # runs in a plain scratch folder and the reason is told. Without a display
 # the program runs under Xvfb: a screenshot of its window is saved and the
 # run stops.
-#   run.sh [--no-build]   (--no-build: run the program already built)
+#   run.sh [--no-build]   the Linux program (Qt); --no-build runs the one
+#                         already built
+#   run.sh --windows      velmora.exe under Wine (MinGW-w64 build)
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
+if [ "${1:-}" = "--windows" ]; then
+  exec scripts/run-windows.sh
+fi
 case "${BUILD_DIR:-build}" in
 /*) build=${BUILD_DIR} ;;
 *) build=$root/${BUILD_DIR:-build} ;;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the units that need no window toolkit, and their tests, for 64-bit
-# Windows with MinGW-w64, and runs the tests under Wine against a scratch
-# NTFS volume, which the Windows programs reach through Wine's Z: drive.
+# Builds Velmora for 64-bit Windows with MinGW-w64 (velmora.exe on the
+# system's own controls, and the tests), and runs the tests under Wine on a
+# virtual X display against a scratch NTFS volume, which the Windows
+# programs reach through Wine's Z: drive; then drives velmora.exe from
+# outside as a user does (tests/outside/windows-user-test.sh).
 #   scripts/windows-tests.sh [ctest arguments...]
 # The build, its Wine prefix (made anew on every run) and the volume live in
 # WINDOWS_BUILD_DIR (default build-windows).
@@ -20,8 +22,10 @@ wine=/usr/lib/wine/wine64
 export WINEPREFIX="$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINELOADER=$wine
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+xvfb=""
 finish() {
   wineserver -k 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
   "$source/scripts/ntfs-volume.sh" unmount "$build/ntfs-test"
 }
 trap finish EXIT
@@ -31,9 +35,12 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" \
-  -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF \
+  -DVELMORA_GUI=ON -DVELMORA_BENCH=ON \
   -DVELMORA_GTEST_SOURCE_DIR=/usr/src/googletest
 cmake --build "$build" -j2
+
+# One self-contained executable: system DLLs only, the run-time inside.
+scripts/windows-imports.sh "$build/app/velmora.exe"
 
 # The Windows build calls the system itself: nothing of the POSIX stand-in
 # or of the tests' POSIX helpers may be compiled into it.
@@ -44,12 +51,26 @@ if [ -n "$stray" ]; then
   exit 1
 fi
 
+# The windows need an X display: a virtual one, without a window manager.
+display=:$((100 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+
 # One prefix for the whole run, and one Wine server kept alive across the
 # test programs, which saves Wine's start-up on each of them.
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1
 "$wine" wineboot -i >/dev/null 2>&1
+# Without a window manager Wine waits two seconds on every hidden window
+# for a state change only a manager makes; unmanaged windows skip that
+# wait. The tests read the windows through the Windows API, not from X.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
-cd "$build"
-ctest --output-on-failure --timeout 300 -j2 "$@"
+(cd "$build" && ctest --output-on-failure --timeout 300 -j2 "$@")
+
+# As a user: velmora.exe from outside, its window as X shows it, a real
+# drag and drop, the test data button. Wine manages its windows again.
+"$wine" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1
+tests/outside/windows-user-test.sh "$build"

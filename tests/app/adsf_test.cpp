@@ -16,6 +16,7 @@
 #include "platform/shell.h"
 #include "streams/ADSUtils.h"
 #include "streams/Kernel32.h"
+#include "tests/support/wine.h"
 #include "tests/support/drop_handle.h"
 #include "tests/support/fake_kernel32.h"
 #include "tests/support/form_checks.h"
@@ -198,6 +199,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_NTFS();
+        SKIP_UNDER_WINE(WINE_STREAM_STUBS);
         testsupport::SetChecked(StrategyBox(form_), GetParam());
     }
 
@@ -304,6 +306,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_NTFS();
+        SKIP_UNDER_WINE(WINE_STREAM_STUBS);
         testsupport::SetChecked(StrategyBox(form_), false);
         testsupport::WriteBytes(dir_.path() / "held.txt", "held");
         testsupport::WriteBytes(dir_.path() / "held.txt:extra", "x");
@@ -345,6 +348,7 @@ TEST_F(BackupDropTest, AWalkStoppedByAnErrorKeepsItsRowsAndShowsTheError)
 TEST_F(MainWindowTest, AMissingFindNextStreamStopsAfterTheFirstRowWithItsError)
 {
     REQUIRE_NTFS();
+    SKIP_UNDER_WINE(WINE_STREAM_STUBS);
     testsupport::FakeKernel32 kernel32;
     kernel32.HideProcs({"FindNextStreamW"});
     ads::BindStreamFunctions();
@@ -400,6 +404,7 @@ class EmptyDropTest : public MainWindowTest, public ::testing::WithParamInterfac
 TEST_P(EmptyDropTest, ChangesNothingAndFinishesTheDrop)
 {
     REQUIRE_NTFS();
+    SKIP_UNDER_WINE("Wine's DragQueryFileW counts one item in a drop block that holds no path");
     ScratchDir dir(testsupport::NtfsTestParent());
     testsupport::WriteBytes(dir.path() / "f.txt", "1");
     app::TADSForm form;
@@ -430,6 +435,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_NTFS();
+        SKIP_UNDER_WINE(WINE_STREAM_STUBS);
         file_ = dir_.path() / "velmora.txt";
         fs::create_directory(out_);
         testsupport::WriteBytes(file_, "main");

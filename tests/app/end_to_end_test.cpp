@@ -12,6 +12,7 @@
 #include "dialogs/saveprogf.h"
 #include "platform/forms/test_driver.h"
 #include "streams/ADSUtils.h"
+#include "tests/support/wine.h"
 #include "tests/support/forms_support.h"
 #include "tests/support/test_data_bytes.h"
 #include "tests/support/test_volume.h"
@@ -50,7 +51,7 @@ TEST_F(MakeButtonTest, WritesTheTestDataIntoTheCurrentDirectoryAndAgainTheSame)
         EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt"), BomLe("ABCDEFG"));
         EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt:ZZZ"), BomLe(std::string(17, 'Z')));
         EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt:binary"), testsupport::BinaryStreamBytes());
-        EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt:雲海石灯"), testsupport::HaikuStreamBytes());
+        EXPECT_EQ(ReadBytes(testsupport::StreamPath(dir.path() / "velmora.txt", "雲海石灯")), testsupport::HaikuStreamBytes());
         EXPECT_EQ(ReadBytes(dir.path() / "velmora:ADS on Folder"), BomLe("ADS on Folder Data"));
     }
     EXPECT_EQ(fs::current_path(), dir.path());
@@ -58,6 +59,7 @@ TEST_F(MakeButtonTest, WritesTheTestDataIntoTheCurrentDirectoryAndAgainTheSame)
 
 TEST_F(MakeButtonTest, WithoutNamedStreamsReportsTheFirstStreamThatCannotBeCreated)
 {
+    SKIP_UNDER_WINE("on a file system without named streams Wine creates a plain file whose name holds the colon");
     testsupport::ScratchDir dir(testsupport::PlainTestParent());
     InDirectory here(dir.path());
     std::u16string shown;
@@ -74,6 +76,7 @@ TEST_F(MakeButtonTest, WithoutNamedStreamsReportsTheFirstStreamThatCannotBeCreat
 TEST_F(MakeButtonTest, TheWrittenDataListsAsExpectedUnderBothStrategies)
 {
     REQUIRE_NTFS();
+    SKIP_UNDER_WINE(WINE_STREAM_STUBS);
     testsupport::ScratchDir dir(testsupport::NtfsTestParent());
     InDirectory here(dir.path());
     PressMake();
@@ -97,6 +100,7 @@ protected:
     {
         MakeButtonTest::SetUp();
         REQUIRE_NTFS();
+        SKIP_UNDER_WINE(WINE_STREAM_STUBS);
         fs::create_directory(out_);
         form_.Show();
         UseFindStreamFunctions(GetParam());

@@ -6,6 +6,7 @@
 
 #include "dialogs/browseflw.h"
 #include "platform/forms/test_driver.h"
+#include "tests/support/wine.h"
 #include "tests/support/owner_form.h"
 #include "tests/support/test_volume.h"
 
@@ -55,6 +56,7 @@ TEST_F(BrowseFolderTest, IsFoundThroughItsOwnerByName)
 
 TEST_F(BrowseFolderTest, OpensAtTheInitialFolderAndReturnsThePickedOne)
 {
+    SKIP_UNDER_WINE(WINE_FOLDER_SELECTION);
     fs::create_directory(dir.path() / "sub");
     browser.SetInitialDir(dir.u16());
     WhenDialog([this](const td::TFolderDialog&) { return dir.u16("sub"); });
@@ -67,6 +69,7 @@ TEST_F(BrowseFolderTest, OpensAtTheInitialFolderAndReturnsThePickedOne)
 
 TEST_F(BrowseFolderTest, AcceptingWithoutPickingReturnsTheInitialFolder)
 {
+    SKIP_UNDER_WINE("Wine's SHBrowseForFolderW returns no item list for OK on the folder its callback selected");
     // A trailing delimiter still selects the folder itself.
     browser.SetInitialDir(dir.u16() + platform::PathDelim);
     WhenDialog(Accept);
@@ -79,6 +82,7 @@ TEST_F(BrowseFolderTest, AcceptingWithoutPickingReturnsTheInitialFolder)
 // before.
 TEST_F(BrowseFolderTest, MissingOrEmptyInitialFolderOpensAtTheDefaultPlace)
 {
+    SKIP_UNDER_WINE("Wine's SHBrowseForFolderW returns no item list for OK on its default place");
     for (const std::u16string& initial : {dir.u16("missing"), std::u16string()}) {
         browser.SetInitialDir(dir.u16());
         WhenDialog(Accept);
@@ -94,6 +98,7 @@ TEST_F(BrowseFolderTest, MissingOrEmptyInitialFolderOpensAtTheDefaultPlace)
 
 TEST_F(BrowseFolderTest, CancelReturnsFalseAndEmptiesFolder)
 {
+    SKIP_UNDER_WINE(WINE_FOLDER_SELECTION);
     browser.SetInitialDir(dir.u16());
     WhenDialog(Accept);
     ASSERT_TRUE(browser.Execute());
@@ -106,6 +111,7 @@ TEST_F(BrowseFolderTest, CancelReturnsFalseAndEmptiesFolder)
 // A file is refused: the dialog stays open and asks again.
 TEST_F(BrowseFolderTest, RefusesAFileAsTheFolder)
 {
+    SKIP_UNDER_WINE("Wine's folder dialog accepts a file under BIF_RETURNONLYFSDIRS");
     testsupport::WriteBytes(dir.path() / "file.txt", "x");
     browser.SetInitialDir(dir.u16());
     WhenDialog([this](const td::TFolderDialog&) { return asked == 1 ? dir.u16("file.txt") : std::u16string(); });
@@ -119,6 +125,7 @@ TEST_F(BrowseFolderTest, RefusesAFileAsTheFolder)
 // folder.
 TEST_F(BrowseFolderTest, FolderTooLongForAPathCountsAsCancelled)
 {
+    SKIP_UNDER_WINE("Wine's folder dialog selects nothing for a folder whose path is longer than MAX_PATH");
     fs::path deep = dir.path();
     while (deep.string().size() < MAX_PATH)
         deep /= std::string(40, 'd');
@@ -141,6 +148,8 @@ class PathToPIDLTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(PathToPIDLTest, MakesAnItemListForExistingFoldersOnly)
 {
+    SKIP_UNDER_WINE("Wine's IShellFolder::ParseDisplayName refuses a trailing delimiter and parses files and the "
+                    "empty path");
     ScratchDir dir(testsupport::PlainTestParent());
     fs::create_directory(dir.path() / "folder");
     testsupport::WriteBytes(dir.path() / "file.txt", "x");

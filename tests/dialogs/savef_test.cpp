@@ -8,6 +8,7 @@
 #include "dialogs/browseflw.h"
 #include "dialogs/savef.h"
 #include "platform/forms/test_driver.h"
+#include "tests/support/wine.h"
 #include "tests/support/form_checks.h"
 #include "tests/support/forms_support.h"
 #include "tests/support/owner_form.h"
@@ -240,6 +241,7 @@ protected:
 
 TEST_F(SaveFormFolderTest, PickedFolderReplacesTheText)
 {
+    SKIP_UNDER_WINE(WINE_FOLDER_SELECTION);
     fs::create_directory(dir.path() / "sub");
     const std::u16string after = BrowseFrom(dir.path(), [this](const td::TFolderDialog&) { return dir.u16("sub"); });
     EXPECT_EQ(shown.Title, u"Save Folder");
@@ -249,6 +251,7 @@ TEST_F(SaveFormFolderTest, PickedFolderReplacesTheText)
 
 TEST_F(SaveFormFolderTest, CancelledBrowseLeavesTheText)
 {
+    SKIP_UNDER_WINE(WINE_FOLDER_SELECTION);
     const std::u16string after = BrowseFrom(dir.path(), [](const td::TFolderDialog&) { return std::u16string(); });
     EXPECT_EQ(shown.Selected, testsupport::U16(dir.path()));
     EXPECT_EQ(after, testsupport::U16(dir.path()));

@@ -10,6 +10,7 @@
 #include "platform/forms/test_driver.h"
 #include "platform/runtime/filestream.h"
 #include "tests/dialogs/export_fixtures.h"
+#include "tests/support/wine.h"
 #include "tests/support/form_checks.h"
 #include "tests/support/forms_support.h"
 #include "tests/support/owner_form.h"
@@ -196,7 +197,9 @@ TEST_F(SaveProgFormFailureTest, MissingDestinationFolderReportsAndCreatesNothing
 
     EXPECT_EQ(RunExpectingReport(form, 5000), forms::mrCancel);
     EXPECT_EQ(Report(),
-              "Cannot create file \"" + target.string() + "\". The system cannot find the path specified");
+              "Cannot create file \"" + target.string() + "\". " +
+                  (testsupport::RunningUnderWine() ? "Path not found"  // Wine's own text
+                                                   : "The system cannot find the path specified"));
     EXPECT_FALSE(finishedAfterReport);
     EXPECT_EQ(Bar(form), 0);
     EXPECT_FALSE(fs::exists(target.parent_path()));
@@ -227,6 +230,8 @@ class SaveProgFormSourceChangeTest : public SaveProgFormFailureTest,
 
 TEST_P(SaveProgFormSourceChangeTest, ReportsTheFailureAndNeverShowsOk)
 {
+    if (testsupport::RunningUnderWine())
+        GTEST_SKIP() << "the system keeps others from changing a source the copy holds without sharing";
     const std::string bytes = BlockPattern(1000000);
     MakeSource(bytes);
     ProbedProgForm form([&](ProbedProgForm& shown) {
@@ -255,6 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SaveProgFormFailureTest, FailedWriteIsReported)
 {
+    std::string noLimit;
+    if (!exporttest::FileSizeLimit::Supported(&noLimit))
+        GTEST_SKIP() << noLimit;
     const std::string bytes = BlockPattern(100000);
     MakeSource(bytes);
     TSaveProgForm form(nullptr);

@@ -11,6 +11,7 @@
 
 #include "platform/forms/test_driver.h"
 #include "platform/wide.h"
+#include "tests/support/wine.h"
 
 namespace testsupport {
 
@@ -38,7 +39,7 @@ inline void ExpectControl(const forms::TForm& form, const ControlCase& expected)
     EXPECT_EQ(control->Kind(), expected.Kind);
     EXPECT_EQ(forms::testdriver::Geometry(*control), expected.Bounds);
     EXPECT_EQ(forms::testdriver::Caption(*control), expected.Caption);
-    EXPECT_LE(forms::testdriver::CaptionExtent(*control), forms::testdriver::Geometry(*control).Width);
+    EXPECT_CAPTION_FITS(forms::testdriver::CaptionExtent(*control), forms::testdriver::Geometry(*control).Width);
 }
 
 // Neither resizable, minimizable nor maximizable; the system menu keeps

@@ -13,6 +13,31 @@ bool RunningUnderWine();
 
 } // namespace testsupport
 
+// Wine's kernel32 lists no stream of a real volume: its find-stream
+// functions fail with 38 and its backup functions with 50 for any path.
+#define WINE_STREAM_STUBS                                                       \
+    "Wine's FindFirstStreamW/FindNextStreamW are stubs failing with 38 and "    \
+    "BackupRead/BackupSeek stubs failing with 50, so no listing of the volume"
+
+// Wine's folder dialog does not reliably take the folder it is asked to
+// select (BFFM_SETSELECTIONW): in a fresh prefix it stays on its Desktop.
+#define WINE_FOLDER_SELECTION                                                   \
+    "Wine's folder dialog does not reliably select the folder asked for with "  \
+    "BFFM_SETSELECTIONW (in a fresh prefix it stays on its Desktop)"
+
+// A caption that needs more than its control's width: under Wine, whose own
+// Tahoma (fonts-wine) is wider than Windows's, that skips with the figures.
+#define EXPECT_CAPTION_FITS(extent, width)                                      \
+    do {                                                                        \
+        const int extent_ = (extent);                                           \
+        const int width_ = (width);                                             \
+        if (extent_ > width_ && testsupport::RunningUnderWine())                \
+            GTEST_SKIP() << "not served by Wine: its own Tahoma (fonts-wine) "  \
+                            "is wider than Windows's; the caption needs "       \
+                         << extent_ << " of " << width_ << " pixels";           \
+        EXPECT_LE(extent_, width_);                                             \
+    } while (0)
+
 #define SKIP_UNDER_WINE(reason)                                                 \
     do {                                                                        \
         if (testsupport::RunningUnderWine())                                    \

@@ -1,0 +1,169 @@
+// The controls of a form, each a child window of a standard class (the
+// common controls for the status and progress bars), made from its
+// description and placed in the form's Tab order.
+#include <algorithm>
+#include <stdexcept>
+
+
+#include "platform/forms/application.h"
+#include "platform/forms/backend.h"
+#include "platform/forms/win/native.h"
+#include "platform/wide.h"
+
+namespace forms {
+
+namespace {
+
+// Child ids start above the dialog manager's IDOK and IDCANCEL.
+constexpr int FirstControlId = 100;
+
+struct TWindowKind {
+    const wchar_t* ClassName;
+    DWORD Style;
+    DWORD ExStyle;
+};
+
+TWindowKind KindOf(TControlKind kind)
+{
+    switch (kind) {
+    case TControlKind::Label:
+        // Paths show "&" as it is; long text is clipped, not wrapped.
+        return {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0};
+    case TControlKind::ListBox:
+        return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL,
+                WS_EX_CLIENTEDGE};
+    case TControlKind::CheckBox:
+        return {L"BUTTON", BS_AUTOCHECKBOX, 0};
+    case TControlKind::Button:
+        return {L"BUTTON", BS_PUSHBUTTON, 0};
+    case TControlKind::Edit:
+        return {L"EDIT", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case TControlKind::StatusBar:
+        return {STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0};
+    case TControlKind::ProgressBar:
+        return {PROGRESS_CLASSW, PBS_SMOOTH, 0};
+    case TControlKind::Bevel:
+        return {L"STATIC", SS_ETCHEDFRAME, 0};
+    }
+    throw std::logic_error("unknown control kind");
+}
+
+// Labels, bevels and the bars never take the focus.
+bool TakesFocus(TControlKind kind)
+{
+    return kind == TControlKind::ListBox || kind == TControlKind::CheckBox || kind == TControlKind::Button ||
+           kind == TControlKind::Edit;
+}
+
+// A typed character goes to the edit's OnKeyPress first; 0 discards it.
+LRESULT CALLBACK EditProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* native = reinterpret_cast<TNativeControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (msg == WM_CHAR) {
+        auto* edit = static_cast<TEdit*>(native->Control);
+        auto key = static_cast<char16_t>(wParam);
+        if (edit->OnKeyPress)
+            Guarded([&] { edit->OnKeyPress(edit, key); });
+        if (key == 0)
+            return 0;
+        wParam = key;
+    }
+    return CallWindowProcW(native->EditProc, window, msg, wParam, lParam);
+}
+
+void Configure(TNativeControl& native, const TControlDef& definition, HFONT font)
+{
+    HWND window = native.Handle;
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    switch (definition.Kind) {
+    case TControlKind::ListBox:
+        SendMessageW(window, LB_SETITEMHEIGHT, 0, definition.ItemHeight > 0 ? definition.ItemHeight : 14);
+        break;
+    case TControlKind::StatusBar:
+        SendMessageW(window, SB_SIMPLE, TRUE, 0);
+        break;
+    case TControlKind::ProgressBar:
+        SendMessageW(window, PBM_SETRANGE32, 0, definition.Max);
+        SendMessageW(window, PBM_SETSTEP, 1, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+HWND CreateChild(HWND parent, const TControlDef& definition, int id)
+{
+    const TWindowKind kind = KindOf(definition.Kind);
+    DWORD style = WS_CHILD | WS_VISIBLE | kind.Style;
+    if (definition.TabOrder >= 0 && TakesFocus(definition.Kind))
+        style |= WS_TABSTOP;
+    const std::wstring caption(definition.Caption.begin(), definition.Caption.end());
+    const TBounds& bounds = definition.Bounds;
+    return CreateWindowExW(kind.ExStyle, kind.ClassName, caption.c_str(), style, bounds.Left, bounds.Top,
+                           bounds.Width, bounds.Height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+} // namespace
+
+namespace win {
+
+// Tab visits the controls in the order of their windows: those with a Tab
+// position first, by it, then the rest in description order.
+void ApplyTabOrder(TForm& form)
+{
+    std::vector<const TControlDef*> order;
+    for (const auto& definition : form.Definition().Controls)
+        order.push_back(&definition);
+    std::stable_sort(order.begin(), order.end(), [](const TControlDef* a, const TControlDef* b) {
+        const bool aTab = a->TabOrder >= 0;
+        const bool bTab = b->TabOrder >= 0;
+        if (aTab != bTab)
+            return aTab;
+        return aTab && a->TabOrder < b->TabOrder;
+    });
+    HWND previous = HWND_TOP;
+    for (const TControlDef* definition : order) {
+        HWND window = form.FindControl(definition->Name)->Native().Handle;
+        SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = window;
+    }
+}
+
+TControl* ControlOf(HWND window)
+{
+    auto* native = reinterpret_cast<TNativeControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return native && native->Handle == window && FormOf(GetParent(window)) ? native->Control : nullptr;
+}
+
+} // namespace win
+
+namespace backend {
+
+TNativeControl& NewControl(TNativeForm& form, const TControlDef& definition)
+{
+    auto control = std::make_unique<TNativeControl>();
+    const int id = FirstControlId + static_cast<int>(form.Controls.size());
+    control->Handle = CreateChild(form.Handle, definition, id);
+    if (!control->Handle)
+        throw std::runtime_error("a control of a form cannot be created");
+    SetWindowLongPtrW(control->Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control.get()));
+    Configure(*control, definition, form.Font);
+    form.Controls.push_back(std::move(control));
+    return *form.Controls.back();
+}
+
+// Clicks and double-clicks come to the form as WM_COMMAND; only the key
+// filter of an edit needs the edit's own window procedure.
+void Connect(TControl& control)
+{
+    TNativeControl& native = control.Native();
+    native.Control = &control;
+    if (control.Kind() == TControlKind::Edit)
+        native.EditProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(native.Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc)));
+}
+
+} // namespace backend
+
+} // namespace forms

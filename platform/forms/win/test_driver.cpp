@@ -1,0 +1,481 @@
+// The test driver on the native controls: a user's input as the real
+// messages a user's actions produce, and what the windows show read back
+// from the windows themselves.
+#include "platform/forms/test_driver.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+
+#include "platform/forms/application.h"
+#include "platform/forms/win/native.h"
+#include "platform/wide.h"
+
+namespace forms::testdriver {
+
+namespace {
+
+HWND Window(const TControl& control) { return control.Native().Handle; }
+
+std::u16string TextOf(HWND window)
+{
+    const int length = GetWindowTextLengthW(window);
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    const int copied = GetWindowTextW(window, platform::Wide(text.data()), length + 1);
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+
+std::u16string ClassOf(HWND window)
+{
+    WCHAR name[64]{};
+    GetClassNameW(window, name, 64);
+    return platform::FromWide(name);
+}
+
+std::u16string NameOf(HWND window)
+{
+    const TControl* control = win::ControlOf(window);
+    return control ? std::u16string(control->Name()) : std::u16string();
+}
+
+// A key pressed in `form`, as the loop hands it on: through the dialog
+// navigation first, then to the focused control.
+void KeyDown(TForm& form, UINT key)
+{
+    HWND target = GetFocus();
+    if (!target || GetAncestor(target, GA_ROOT) != form.Handle())
+        target = form.Handle();
+    MSG msg{target, WM_KEYDOWN, key, 1, static_cast<DWORD>(GetMessageTime()), {}};
+    if (!IsDialogMessageW(form.Handle(), &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    // The character the key makes (Backspace's) was queued: let it through.
+    TApplication::ProcessMessages();
+}
+
+std::u16string MenuText(HMENU menu, int position)
+{
+    WCHAR text[128]{};
+    GetMenuStringW(menu, static_cast<UINT>(position), text, 128, MF_BYPOSITION);
+    std::u16string shown;
+    for (const char16_t* c = reinterpret_cast<const char16_t*>(text); *c && *c != u'\t'; ++c)
+        if (*c != u'&')
+            shown += *c;
+    return shown;
+}
+
+// Polls from a timer of the running loop (modal or not) until `found`
+// gives a window, then stops and hands it to `action`.
+class TWatcher {
+public:
+    TWatcher(std::function<HWND()> found, std::function<void(HWND)> action, int timeoutMs)
+        : found_(std::move(found)), action_(std::move(action)),
+          deadline_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs))
+    {
+        const UINT_PTR timer = SetTimer(nullptr, 0, 10, &TWatcher::Tick);
+        Watching()[timer] = this;
+    }
+
+private:
+    static std::map<UINT_PTR, TWatcher*>& Watching()
+    {
+        static std::map<UINT_PTR, TWatcher*> watching;
+        return watching;
+    }
+
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD)
+    {
+        const auto entry = Watching().find(timer);
+        if (entry == Watching().end()) {
+            KillTimer(nullptr, timer);
+            return;
+        }
+        TWatcher* self = entry->second;
+        HWND window = self->found_();
+        const bool expired = std::chrono::steady_clock::now() > self->deadline_;
+        if (!window && !expired)
+            return;
+        KillTimer(nullptr, timer);
+        Watching().erase(entry);
+        std::unique_ptr<TWatcher> owned(self);
+        if (window)
+            Guarded([&] { owned->action_(window); });
+    }
+
+    std::function<HWND()> found_;
+    std::function<void(HWND)> action_;
+    std::chrono::steady_clock::time_point deadline_;
+};
+
+void Watch(std::function<HWND()> found, std::function<void(HWND)> action, int timeoutMs)
+{
+    new TWatcher(std::move(found), std::move(action), timeoutMs);
+}
+
+struct TDialogSearch {
+    bool WantFolderDialog = false;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK HasTree(HWND child, LPARAM found)
+{
+    if (ClassOf(child) == u"SysTreeView32") {
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND TreeOf(HWND dialog)
+{
+    HWND tree = nullptr;
+    EnumChildWindows(dialog, HasTree, reinterpret_cast<LPARAM>(&tree));
+    return tree;
+}
+
+// The system's dialogs of this thread (class #32770) that are up: a
+// message box, or the folder dialog, which holds a folder tree.
+BOOL CALLBACK FindDialog(HWND window, LPARAM search)
+{
+    auto* wanted = reinterpret_cast<TDialogSearch*>(search);
+    if (!IsWindowVisible(window) || ClassOf(window) != u"#32770")
+        return TRUE;
+    if ((TreeOf(window) != nullptr) != wanted->WantFolderDialog)
+        return TRUE;
+    wanted->Found = window;
+    return FALSE;
+}
+
+HWND FindSystemDialog(bool folderDialog)
+{
+    TDialogSearch search{folderDialog, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+struct TStaticTexts {
+    std::u16string Longest;
+};
+
+BOOL CALLBACK LongestStatic(HWND child, LPARAM texts)
+{
+    auto* found = reinterpret_cast<TStaticTexts*>(texts);
+    if (ClassOf(child) == u"Static") {
+        std::u16string text = TextOf(child);
+        if (text.size() > found->Longest.size())
+            found->Longest = text;
+    }
+    return TRUE;
+}
+
+std::u16string LongestStaticText(HWND dialog)
+{
+    TStaticTexts texts;
+    EnumChildWindows(dialog, LongestStatic, reinterpret_cast<LPARAM>(&texts));
+    return texts.Longest;
+}
+
+// The selected folder of the folder tree, as the path of its items' texts
+// below the drive (the tree shows "Z:" or a drive's label holding it).
+std::u16string SelectedFolder(HWND tree)
+{
+    std::vector<std::u16string> parts;
+    for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)); item;
+         item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT,
+                                                          reinterpret_cast<LPARAM>(item)))) {
+        WCHAR text[MAX_PATH]{};
+        TVITEMW entry{};
+        entry.mask = TVIF_TEXT;
+        entry.hItem = item;
+        entry.pszText = text;
+        entry.cchTextMax = MAX_PATH;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&entry));
+        parts.insert(parts.begin(), platform::FromWide(text));
+    }
+    std::u16string path;
+    bool inDrive = false;
+    for (const auto& part : parts) {
+        const auto colon = part.find(u':');
+        if (!inDrive && colon != std::u16string::npos && colon > 0) {
+            path = part.substr(colon - 1, 2);
+            inDrive = true;
+        } else if (inDrive) {
+            path += u'\\' + part;
+        }
+    }
+    return path;
+}
+
+} // namespace
+
+// ---- Input ---------------------------------------------------------------
+
+void Click(TControl& control) { SendMessageW(Window(control), BM_CLICK, 0, 0); }
+
+void DoubleClickRow(TListBox& list, int row)
+{
+    HWND box = Window(list);
+    SendMessageW(box, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    const auto id = static_cast<WORD>(GetDlgCtrlID(box));
+    SendMessageW(GetParent(box), WM_COMMAND, MAKEWPARAM(id, LBN_DBLCLK), reinterpret_cast<LPARAM>(box));
+}
+
+// Typed at the end of the text, as after a click behind it (the program
+// may have set the text since the edit got the focus).
+void Type(TEdit& edit, char16_t character)
+{
+    HWND window = Window(edit);
+    if (GetFocus() != window)
+        SetFocus(window);
+    const auto end = static_cast<WPARAM>(GetWindowTextLengthW(window));
+    SendMessageW(window, EM_SETSEL, end, static_cast<LPARAM>(end));
+    SendMessageW(window, WM_CHAR, character, 1);
+}
+
+void Press(TForm& form, TKey key)
+{
+    switch (key) {
+    case TKey::Tab: KeyDown(form, VK_TAB); break;
+    case TKey::Escape: KeyDown(form, VK_ESCAPE); break;
+    case TKey::Enter: KeyDown(form, VK_RETURN); break;
+    case TKey::Backspace: KeyDown(form, VK_BACK); break;
+    }
+}
+
+bool Drop(TForm& form, const std::vector<std::u16string>& paths)
+{
+    if (!(GetWindowLongPtrW(form.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
+        return false;
+    HDROP drop = platform::NewDropBlock(paths);
+    if (!drop)
+        return false;
+    SendMessageW(form.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    return true;
+}
+
+void CloseBox(TForm& form) { SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+// ---- What the windows show ---------------------------------------------------
+
+TBounds Geometry(const TControl& control)
+{
+    RECT rect{};
+    GetWindowRect(Window(control), &rect);
+    MapWindowPoints(nullptr, control.Form().Handle(), reinterpret_cast<POINT*>(&rect), 2);
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+int ClientWidth(const TForm& form)
+{
+    RECT rect{};
+    GetClientRect(form.Handle(), &rect);
+    return rect.right;
+}
+
+int ClientHeight(const TForm& form)
+{
+    RECT rect{};
+    GetClientRect(form.Handle(), &rect);
+    return rect.bottom;
+}
+
+std::u16string Caption(const TForm& form) { return TextOf(form.Handle()); }
+std::u16string Caption(const TControl& control) { return TextOf(Window(control)); }
+// The caption's text in the control's font, without the accelerator's
+// "&", and what the kind draws beside it: a check box's box, a button's
+// edges.
+int CaptionExtent(const TControl& control)
+{
+    HWND window = Window(control);
+    std::u16string text;
+    for (char16_t c : TextOf(window))
+        if (c != u'&' || control.Kind() == TControlKind::Label)
+            text += c;
+    HDC context = GetDC(window);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = SelectObject(context, font);
+    SIZE size{};
+    GetTextExtentPoint32W(context, platform::Wide(text), static_cast<int>(text.size()), &size);
+    SelectObject(context, previous);
+    ReleaseDC(window, context);
+    switch (control.Kind()) {
+    case TControlKind::CheckBox: return size.cx + GetSystemMetrics(SM_CXMENUCHECK) + 4;
+    case TControlKind::Button: return size.cx + 2 * GetSystemMetrics(SM_CXEDGE) + 4;
+    default: return size.cx;
+    }
+}
+
+bool IsEnabled(const TControl& control) { return IsWindowEnabled(Window(control)) != FALSE; }
+bool IsChecked(const TCheckBox& box) { return SendMessageW(Window(box), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool IsVisible(const TForm& form) { return IsWindowVisible(form.Handle()) != FALSE; }
+
+std::vector<std::u16string> Rows(const TListBox& list)
+{
+    std::vector<std::u16string> rows;
+    HWND box = Window(list);
+    const auto count = SendMessageW(box, LB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < count; ++row) {
+        const auto length = SendMessageW(box, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+        std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+        SendMessageW(box, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(length));
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+int ItemHeight(const TListBox& list) { return static_cast<int>(SendMessageW(Window(list), LB_GETITEMHEIGHT, 0, 0)); }
+
+std::u16string StatusText(const TStatusBar& bar)
+{
+    const auto length = LOWORD(SendMessageW(Window(bar), SB_GETTEXTLENGTHW, 0, 0));
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    SendMessageW(Window(bar), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length);
+    return text;
+}
+
+int Position(const TProgressBar& bar) { return static_cast<int>(SendMessageW(Window(bar), PBM_GETPOS, 0, 0)); }
+
+int Maximum(const TProgressBar& bar) { return static_cast<int>(SendMessageW(Window(bar), PBM_GETRANGE, FALSE, 0)); }
+
+TFontInfo Font(const TForm& form)
+{
+    auto font = reinterpret_cast<HFONT>(SendMessageW(form.Handle(), WM_GETFONT, 0, 0));
+    LOGFONTW description{};
+    if (!font || !GetObjectW(font, sizeof description, &description))
+        return {};
+    return {platform::FromWide(description.lfFaceName), static_cast<int>(description.lfHeight)};
+}
+
+std::vector<std::u16string> TabSequence(TForm& form)
+{
+    std::vector<std::u16string> names;
+    HWND first = GetNextDlgTabItem(form.Handle(), nullptr, FALSE);
+    for (HWND item = first; item;) {
+        names.push_back(NameOf(item));
+        item = GetNextDlgTabItem(form.Handle(), item, FALSE);
+        if (item == first)
+            break;
+    }
+    return names;
+}
+
+std::u16string Focused(const TForm& form)
+{
+    HWND focus = GetFocus();
+    return focus && IsChild(form.Handle(), focus) ? NameOf(focus) : std::u16string();
+}
+
+TFrameInfo Frame(const TForm& form)
+{
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(form.Handle(), GWL_STYLE));
+    TFrameInfo frame;
+    frame.Resizable = (style & WS_THICKFRAME) != 0;
+    frame.MinimizeBox = (style & WS_MINIMIZEBOX) != 0;
+    frame.MaximizeBox = (style & WS_MAXIMIZEBOX) != 0;
+    HMENU menu = GetSystemMenu(form.Handle(), FALSE);
+    frame.CloseBox = (style & WS_SYSMENU) && menu && !(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+    const int count = menu ? GetMenuItemCount(menu) : 0;
+    for (int position = 0; position < count; ++position) {
+        if (GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION) & MF_SEPARATOR)
+            continue;
+        frame.SystemMenu.push_back(MenuText(menu, position));
+    }
+    return frame;
+}
+
+TBounds ScreenGeometry(const TForm& form)
+{
+    RECT rect{};
+    GetClientRect(form.Handle(), &rect);
+    MapWindowPoints(form.Handle(), nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+TBounds ScreenArea()
+{
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    return {area.left, area.top, area.right - area.left, area.bottom - area.top};
+}
+
+// ---- Time and modal windows ----------------------------------------------------
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        TApplication::ProcessMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+void WhenModal(std::function<void(TForm&)> action, const TForm* except, int timeoutMs)
+{
+    Watch(
+        [except]() -> HWND {
+            for (TForm* form : win::LiveForms())
+                if (form != except && form->IsModal() && form->Visible())
+                    return form->Handle();
+            return nullptr;
+        },
+        [action = std::move(action)](HWND window) {
+            if (TForm* form = win::FormOf(window))
+                action(*form);
+        },
+        timeoutMs);
+}
+
+void WhenMessageBox(std::u16string* text, int timeoutMs)
+{
+    Watch([] { return FindSystemDialog(false); },
+          [text](HWND box) {
+              if (text)
+                  *text = LongestStaticText(box);
+              SendMessageW(box, WM_COMMAND, IDOK, 0);
+          },
+          timeoutMs);
+}
+
+void WhenFolderDialog(std::function<std::u16string(const TFolderDialog&)> answer, int timeoutMs)
+{
+    // The dialog selects its first folder from its callback, after it is
+    // up: it counts as open once its tree shows a folder selected, or once
+    // it has had the time to.
+    auto firstSeen = std::make_shared<std::chrono::steady_clock::time_point>();
+    Watch([firstSeen]() -> HWND {
+              HWND dialog = FindSystemDialog(true);
+              if (!dialog)
+                  return nullptr;
+              const auto now = std::chrono::steady_clock::now();
+              if (*firstSeen == std::chrono::steady_clock::time_point{})
+                  *firstSeen = now;
+              // Wine fills the tree of a fresh prefix slowly: a folder is
+              // given a few seconds to show as selected.
+              const bool selected = !SelectedFolder(TreeOf(dialog)).empty();
+              return selected || now - *firstSeen > std::chrono::seconds(4) ? dialog : nullptr;
+          },
+          [answer, timeoutMs](HWND dialog) {
+              const TFolderDialog shown{LongestStaticText(dialog), SelectedFolder(TreeOf(dialog))};
+              const std::u16string folder = answer(shown);
+              if (folder.empty()) {
+                  SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                  return;
+              }
+              SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(platform::Wide(folder)));
+              SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+              // A folder the dialog refuses leaves it open: ask again.
+              if (IsWindow(dialog) && IsWindowVisible(dialog))
+                  WhenFolderDialog(answer, timeoutMs);
+          },
+          timeoutMs);
+}
+
+} // namespace forms::testdriver

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds velmora.exe with MinGW-w64 and runs it under Wine with a scratch
+# NTFS volume as its current directory (Wine's Z: drive reaches it), as
+# scripts/run.sh does for the Linux program; reached as run.sh --windows.
+# Without a display it runs under Xvfb, saves a screenshot and stops.
+set -eu
+cd "$(dirname "$0")/.."
+root=$PWD
+scripts/deps.sh --windows
+build=$root/${WINDOWS_BUILD_DIR:-build-windows}
+# The build folder of scripts/windows-tests.sh, configured the same way.
+[ -f "$build/CMakeCache.txt" ] ||
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 \
+    -DVELMORA_GUI=ON -DVELMORA_BENCH=ON -DVELMORA_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
+cmake --build "$build" --target velmora
+
+wine=/usr/lib/wine/wine64
+export WINEPREFIX="$build/wineprefix-run" WINEARCH=win64 WINEDEBUG=-all WINELOADER=$wine
+export WINEDLLOVERRIDES="mscoree,mshtml="
+[ -f "$WINEPREFIX/system.reg" ] || { mkdir -p "$WINEPREFIX"; "$wine" wineboot -i >/dev/null 2>&1; }
+
+image=$build/scratch-ntfs.img
+volume=$build/scratch-ntfs
+CI=true scripts/ntfs-volume.sh mount "$image" "$volume" 256M
+trap 'wineserver -k 2>/dev/null; cd "$root"; scripts/ntfs-volume.sh unmount "$volume"' EXIT
+trap 'exit 130' INT TERM
+
+echo "Scratch NTFS volume (named streams on) mounted at: $volume (Z:${volume//\//\\} in Wine)"
+echo "velmora.exe's current directory is that volume: its \"Make test datafile\" button"
+echo "writes velmora.txt and the folder velmora there; drop files from it on the window."
+
+if [ -n "${DISPLAY:-}" ]; then
+  (cd "$volume" && "$wine" "$build/app/velmora.exe")
+  exit 0
+fi
+
+# No display: run under a virtual one, take a picture of the window, stop.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; wineserver -k 2>/dev/null; cd "$root"; scripts/ntfs-volume.sh unmount "$volume"' EXIT
+export DISPLAY=$display
+sleep 1
+(cd "$volume" && exec "$wine" "$build/app/velmora.exe") &
+app=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Velmora$' | head -1)
+sleep 1
+shot=$build/velmora-screenshot.png
+import -window "$window" "$shot"
+kill $app 2>/dev/null || true
+echo "No display here: velmora.exe ran under Wine on Xvfb; a screenshot of its window is at $shot"
