@@ -738,7 +738,8 @@ TEST_P(ServedStreamsTest, ADoubleClickedRowIsSavedThroughBothDialogs)
         EXPECT_EQ(platform::ToUtf8(run.report).rfind("Cannot open file \"" + source + "\". ", 0), 0u)
             << platform::ToUtf8(run.report);
         EXPECT_EQ(run.buttonAtClose, u"&Cancel");
-        GTEST_SKIP() << "not served by Wine: " << WINE_DATA_SUFFIX;
+        GTEST_SKIP() << "not served by Wine: " << WINE_DATA_SUFFIX << "; it reported: "
+                     << platform::ToUtf8(run.report);
     }
     EXPECT_EQ(run.report, u"");
     EXPECT_EQ(run.buttonAtClose, u"&Ok");
