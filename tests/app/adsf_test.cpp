@@ -612,4 +612,143 @@ INSTANTIATE_TEST_SUITE_P(Names, MainStreamRefusalTest,
                                            RefusalCase{u"::$DATA ", true}),
                          [](const auto& testInfo) { return std::to_string(testInfo.index); });
 
+// ---- Streams served by the fake find-stream and backup functions --------
+
+// A real drop of a real file on the volume, its streams listed by the
+// fake kernel32 under either strategy: what Wine's stubs cannot list runs
+// there too.
+const std::vector<testsupport::FoundStream> ServedStreams = {
+    {u"::$DATA", 16}, {u":binary:$DATA", 100000}, {u":ZZZ:$DATA", 36}, {u":雲海石灯:$DATA", 22}};
+
+testsupport::BackupScript AsBackupRecords(const std::vector<testsupport::FoundStream>& streams)
+{
+    testsupport::BackupScript script;
+    for (const auto& stream : streams) {
+        if (stream.name == u"::$DATA")
+            script.Record(BACKUP_DATA, u"", stream.size);
+        else
+            script.Record(BACKUP_ALTERNATE_DATA, stream.name, stream.size);
+    }
+    return script;
+}
+
+// The parameter: the check box set (find-stream functions) or cleared
+// (backup walk).
+class ServedStreamsTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void Serve(const std::vector<testsupport::FoundStream>& streams)
+    {
+        if (GetParam())
+            kernel32_.ServeFindStreams(streams);
+        else
+            kernel32_.ServeBackupStream(AsBackupRecords(streams));
+        ads::BindStreamFunctions();
+        testsupport::SetChecked(StrategyBox(form_), GetParam());
+    }
+
+    // The fake was asked for `target` once and its enumeration closed.
+    void ExpectOneClosedEnumerationOf(const std::u16string& target) const
+    {
+        if (GetParam()) {
+            EXPECT_EQ(kernel32_.findPaths(), Texts{target});
+            EXPECT_EQ(kernel32_.findCloses(), 1);
+        } else {
+            EXPECT_EQ(kernel32_.opens(), 1);
+            EXPECT_EQ(kernel32_.closes(), 1);
+            EXPECT_EQ(kernel32_.aborts().size(), 1u);
+        }
+        EXPECT_FALSE(kernel32_.handleMixedUp());
+    }
+
+    testsupport::FakeKernel32 kernel32_;
+    ScratchDir dir_{testsupport::NtfsTestParent()};
+    app::TADSForm form_;
+};
+
+TEST_P(ServedStreamsTest, ADroppedFileListsTheServedStreamsWithTheirSizes)
+{
+    REQUIRE_NTFS();
+    testsupport::WriteBytes(dir_.path() / "velmora.txt", std::string(16, 'm'));
+    const std::u16string file = dir_.u16("velmora.txt");
+    Serve(ServedStreams);
+    ASSERT_TRUE(td::Drop(form_, {file}));
+    EXPECT_EQ(Target(form_), file);
+    EXPECT_EQ(Rows(form_), (Texts{u"name=<::$DATA>, size=16", u"name=<:binary:$DATA>, size=100000",
+                                  u"name=<:ZZZ:$DATA>, size=36", u"name=<:雲海石灯:$DATA>, size=22"}));
+    EXPECT_EQ(form_.StreamNames(), (Texts{u"::$DATA", u":binary:$DATA", u":ZZZ:$DATA", u":雲海石灯:$DATA"}));
+    EXPECT_EQ(form_.StreamSizes(), (Sizes{16, 100000, 36, 22}));
+    EXPECT_EQ(Status(form_), u"ok!");
+    ExpectOneClosedEnumerationOf(file);
+}
+
+// What the user saw while saving a row through both dialogs.
+struct SaveRun {
+    std::u16string report;  // the message box's text; empty for none
+    std::u16string buttonAtClose;
+};
+
+// Double-clicks `row`, answers the save dialog with `folder` and Save, and
+// closes the progress dialog once the copy finished or a report came.
+SaveRun SaveRowInto(app::TADSForm& form, int row, const fs::path& folder)
+{
+    SaveRun run;
+    td::WhenMessageBox(&run.report, 60000);
+    testsupport::WhenModalIs(IsSaveForm, [&folder](forms::TForm& save) {
+        Get<forms::TEdit>(save, u"FolderEd").SetText(testsupport::U16(folder));
+        td::Click(Get<forms::TButton>(save, u"SaveBtn"));
+    });
+    testsupport::WhenModalIs(
+        [&run](forms::TForm& modal) {
+            return dynamic_cast<dialogs::TSaveProgForm*>(&modal) &&
+                   (td::Caption(Get<forms::TButton>(modal, u"CancelBtn")) == u"&Ok" || !run.report.empty());
+        },
+        [&run](forms::TForm& progress) {
+            auto& button = Get<forms::TButton>(progress, u"CancelBtn");
+            run.buttonAtClose = td::Caption(button);
+            if (run.buttonAtClose == u"&Ok")
+                td::Click(button);
+            else
+                td::CloseBox(progress);
+        },
+        60000);
+    td::DoubleClickRow(List(form), row);
+    return run;
+}
+
+// The row is listed through the fake, the file and its stream are real:
+// the copy opens "<target>:binary:$DATA" on the volume.
+TEST_P(ServedStreamsTest, ADoubleClickedRowIsSavedThroughBothDialogs)
+{
+    REQUIRE_NTFS();
+    const fs::path file = dir_.path() / "velmora.txt";
+    const std::string bytes(3000, 'b');
+    testsupport::WriteBytes(file, "main");
+    testsupport::WriteBytes(file.string() + ":binary", bytes);
+    const fs::path out = dir_.path() / "out";
+    fs::create_directory(out);
+    Serve({{u"::$DATA", 4}, {u":binary:$DATA", static_cast<std::int64_t>(bytes.size())}});
+    form_.Show();
+    ASSERT_TRUE(td::Drop(form_, {dir_.u16("velmora.txt")}));
+    ASSERT_EQ(form_.StreamNames(), (Texts{u"::$DATA", u":binary:$DATA"}));
+
+    const SaveRun run = SaveRowInto(form_, 1, out);
+
+    if (testsupport::RunningUnderWine()) {
+        const std::string source = platform::ToUtf8(dir_.u16("velmora.txt") + u":binary:$DATA");
+        EXPECT_EQ(platform::ToUtf8(run.report).rfind("Cannot open file \"" + source + "\". ", 0), 0u)
+            << platform::ToUtf8(run.report);
+        EXPECT_EQ(run.buttonAtClose, u"&Cancel");
+        GTEST_SKIP() << "not served by Wine: " << WINE_DATA_SUFFIX << "; it reported: "
+                     << platform::ToUtf8(run.report);
+    }
+    EXPECT_EQ(run.report, u"");
+    EXPECT_EQ(run.buttonAtClose, u"&Ok");
+    EXPECT_TRUE(testsupport::ReadBytes(out / "velmora.txt.binary") == bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategies, ServedStreamsTest, ::testing::Values(true, false),
+                         [](const auto& testInfo) {
+                             return std::string(testInfo.param ? "FindStreamFunctions" : "BackupWalk");
+                         });
+
 } // namespace

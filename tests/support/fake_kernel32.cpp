@@ -136,6 +136,7 @@ FakeKernel32::FakeKernel32() : previous_(ads::Kernel32())
     table.GetProcAddress = &FakeKernel32::GetProcAddress;
     table.LoadLibraryW = &FakeKernel32::LoadLibraryW;
     table.FreeLibrary = &FakeKernel32::FreeLibrary;
+    table.FindClose = &FakeKernel32::FindClose;
 }
 
 FakeKernel32::~FakeKernel32()
@@ -148,6 +149,12 @@ void FakeKernel32::ServeBackupStream(BackupScript script)
 {
     script_ = std::move(script);
     serving_ = true;
+}
+
+void FakeKernel32::ServeFindStreams(std::vector<FoundStream> streams)
+{
+    found_ = std::move(streams);
+    servingFind_ = true;
 }
 
 void FakeKernel32::FailSeek(int callNumber, DWORD error)
@@ -328,12 +335,21 @@ BOOL WINAPI FakeKernel32::GetVersionExW(LPOSVERSIONINFOW info)
     return TRUE;
 }
 
+// Function pointers go out through the generic function pointer type,
+// which converts to any other without a warning.
+using TGenericProc = void (*)();
+
 FARPROC WINAPI FakeKernel32::GetProcAddress(HMODULE module, LPCSTR name)
 {
     if (active->hideAll_ || active->hidden_.count(name) != 0) {
         active->previous_.SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
+    const std::string_view wanted(name);
+    if (active->servingFind_ && wanted == "FindFirstStreamW")
+        return reinterpret_cast<FARPROC>(reinterpret_cast<TGenericProc>(&FakeKernel32::FindFirstStreamW));
+    if (active->servingFind_ && wanted == "FindNextStreamW")
+        return reinterpret_cast<FARPROC>(reinterpret_cast<TGenericProc>(&FakeKernel32::FindNextStreamW));
     return active->previous_.GetProcAddress(module, name);
 }
 
@@ -354,6 +370,49 @@ BOOL WINAPI FakeKernel32::FreeLibrary(HMODULE module)
     if (active->freeWatcher_)
         active->freeWatcher_();
     return active->previous_.FreeLibrary(module);
+}
+
+bool FakeKernel32::ReportNextFound(LPVOID data)
+{
+    if (nextFound_ >= found_.size()) {
+        previous_.SetLastError(ERROR_HANDLE_EOF);
+        return false;
+    }
+    const FoundStream& stream = found_[nextFound_++];
+    auto& findData = *static_cast<WIN32_FIND_STREAM_DATA*>(data);
+    findData = WIN32_FIND_STREAM_DATA{};
+    findData.StreamSize.QuadPart = stream.size;
+    constexpr std::size_t capacity = sizeof findData.cStreamName / sizeof(WCHAR);
+    const std::size_t length = std::min(stream.name.size(), capacity - 1);
+    std::memcpy(findData.cStreamName, stream.name.data(), length * sizeof(WCHAR));
+    return true;
+}
+
+HANDLE WINAPI FakeKernel32::FindFirstStreamW(LPCWSTR path, STREAM_INFO_LEVELS, LPVOID data, DWORD)
+{
+    active->findPaths_.push_back(platform::FromWide(path));
+    active->nextFound_ = 0;
+    if (!active->ReportNextFound(data))
+        return INVALID_HANDLE_VALUE;
+    return &active->findToken_;
+}
+
+BOOL WINAPI FakeKernel32::FindNextStreamW(HANDLE handle, LPVOID data)
+{
+    if (handle != &active->findToken_) {
+        active->handleMixedUp_ = true;
+        active->previous_.SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return active->ReportNextFound(data) ? TRUE : FALSE;
+}
+
+BOOL WINAPI FakeKernel32::FindClose(HANDLE handle)
+{
+    if (handle != &active->findToken_)
+        return active->previous_.FindClose(handle);
+    ++active->findCloses_;
+    return TRUE;
 }
 
 } // namespace testsupport

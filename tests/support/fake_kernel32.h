@@ -70,6 +70,12 @@ private:
     std::vector<Piece> pieces_;
 };
 
+// A stream as the find-stream functions report it.
+struct FoundStream {
+    std::u16string name;  // as ":name:$DATA"
+    std::int64_t size = 0;
+};
+
 struct SeekCall {
     std::uint64_t requested;
     LPVOID context;
@@ -103,6 +109,15 @@ public:
     void FailCall(int callNumber, DWORD error);
     // BackupRead hands out at most this many bytes a call (0: no cap).
     void CapReads(DWORD bytes) { readCap_ = bytes; }
+
+    // GetProcAddress hands out find-stream functions that list these
+    // streams for any path, and FindClose closes their handle. They take
+    // effect when the stream functions are bound (ads::BindStreamFunctions)
+    // after this call.
+    void ServeFindStreams(std::vector<FoundStream> streams);
+    // The paths the find-first function was called with.
+    const std::vector<std::u16string>& findPaths() const { return findPaths_; }
+    int findCloses() const { return findCloses_; }
 
     // GetVersionExW reports this version; everything else stays the system's.
     void ReportVersion(DWORD major, DWORD minor);
@@ -138,6 +153,10 @@ private:
     static BOOL WINAPI BackupRead(HANDLE, LPBYTE, DWORD, LPDWORD, BOOL, BOOL, LPVOID*);
     static BOOL WINAPI BackupSeek(HANDLE, DWORD, DWORD, LPDWORD, LPDWORD, LPVOID*);
     static BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW);
+    static HANDLE WINAPI FindFirstStreamW(LPCWSTR, STREAM_INFO_LEVELS, LPVOID, DWORD);
+    static BOOL WINAPI FindNextStreamW(HANDLE, LPVOID);
+    static BOOL WINAPI FindClose(HANDLE);
+    bool ReportNextFound(LPVOID data);
     static FARPROC WINAPI GetProcAddress(HMODULE, LPCSTR);
     static HMODULE WINAPI LoadLibraryW(LPCWSTR);
     static BOOL WINAPI FreeLibrary(HMODULE);
@@ -165,6 +184,12 @@ private:
     bool reportVersion_ = false;
     DWORD major_ = 0;
     DWORD minor_ = 0;
+    std::vector<FoundStream> found_;
+    bool servingFind_ = false;
+    std::size_t nextFound_ = 0;
+    std::vector<std::u16string> findPaths_;
+    int findCloses_ = 0;
+    char findToken_ = 0;
     std::set<std::string> hidden_;
     bool hideAll_ = false;
     bool failLoad_ = false;

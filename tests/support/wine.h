@@ -19,6 +19,12 @@ bool RunningUnderWine();
     "Wine's FindFirstStreamW/FindNextStreamW are stubs failing with 38 and "    \
     "BackupRead/BackupSeek stubs failing with 50, so no listing of the volume"
 
+// A stream's full name ends in ":$DATA"; Wine passes such a path to the
+// file system unchanged, and ntfs-3g has no stream of that name.
+#define WINE_DATA_SUFFIX                                                        \
+    "Wine hands a path ending in \":$DATA\" to ntfs-3g unchanged, which finds " \
+    "no stream of that name, so the copy cannot open its source"
+
 // Wine's folder dialog does not reliably take the folder it is asked to
 // select (BFFM_SETSELECTIONW): in a fresh prefix it stays on its Desktop.
 #define WINE_FOLDER_SELECTION                                                   \
