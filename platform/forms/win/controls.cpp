@@ -10,14 +10,6 @@ namespace {
 
 HWND Window(const TControl& control) { return control.Native().Handle; }
 
-std::u16string WindowText(HWND window)
-{
-    const int length = GetWindowTextLengthW(window);
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    const int copied = GetWindowTextW(window, platform::Wide(text.data()), length + 1);
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return text;
-}
 
 void SetWindowText(HWND window, const std::u16string& text) { SetWindowTextW(window, platform::Wide(text)); }
 
@@ -27,7 +19,7 @@ bool TControl::Enabled() const { return IsWindowEnabled(Window(*this)) != FALSE;
 
 void TControl::SetEnabled(bool enabled) { EnableWindow(Window(*this), enabled ? TRUE : FALSE); }
 
-std::u16string TLabel::Caption() const { return WindowText(Window(*this)); }
+std::u16string TLabel::Caption() const { return win::WindowText(Window(*this)); }
 
 void TLabel::SetCaption(const std::u16string& caption) { SetWindowText(Window(*this), caption); }
 
@@ -60,11 +52,11 @@ void TCheckBox::SetChecked(bool checked)
     SendMessageW(Window(*this), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-std::u16string TButton::Caption() const { return WindowText(Window(*this)); }
+std::u16string TButton::Caption() const { return win::WindowText(Window(*this)); }
 
 void TButton::SetCaption(const std::u16string& caption) { SetWindowText(Window(*this), caption); }
 
-std::u16string TEdit::Text() const { return WindowText(Window(*this)); }
+std::u16string TEdit::Text() const { return win::WindowText(Window(*this)); }
 
 void TEdit::SetText(const std::u16string& text) { SetWindowText(Window(*this), text); }
 
@@ -91,5 +83,18 @@ void TProgressBar::SetPosition(int position)
 }
 
 void TProgressBar::Repaint() { UpdateWindow(Window(*this)); }
+
+namespace win {
+
+std::u16string WindowText(HWND window)
+{
+    const int length = GetWindowTextLengthW(window);
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    const int copied = GetWindowTextW(window, platform::Wide(text.data()), length + 1);
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+
+} // namespace win
 
 } // namespace forms

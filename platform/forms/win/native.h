@@ -30,6 +30,9 @@ struct TNativeForm {
 
 namespace win {
 
+// A window's text, as GetWindowTextW gives it.
+std::u16string WindowText(HWND window);
+
 // The form behind a form window, or null.
 TForm* FormOf(HWND window);
 // The control behind a child window, or null.

@@ -18,14 +18,7 @@ namespace {
 
 HWND Window(const TControl& control) { return control.Native().Handle; }
 
-std::u16string TextOf(HWND window)
-{
-    const int length = GetWindowTextLengthW(window);
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    const int copied = GetWindowTextW(window, platform::Wide(text.data()), length + 1);
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return text;
-}
+std::u16string TextOf(HWND window) { return win::WindowText(window); }
 
 std::u16string ClassOf(HWND window)
 {
