@@ -13,12 +13,10 @@ namespace app {
 
 namespace {
 
-std::u16string Decimal(std::int64_t value) { return platform::FromUtf8(std::to_string(value)); }
-
 std::u16string RowText(const std::u16string& name, std::int64_t size)
 {
     const std::u16string shownName = name.empty() ? u"n/a" : u"<" + name + u">";
-    return u"name=" + shownName + u", size=" + Decimal(size);
+    return u"name=" + shownName + u", size=" + platform::Decimal(size);
 }
 
 // Ends an enumeration however the listing ends, also when an exception passes.
@@ -122,7 +120,7 @@ void TADSForm::ShowEnumerationEnd(DWORD lastError)
         StsBar.SetSimpleText(u"ok!" + platform::HiddenStreamsNote(TrgLB.Caption()));
         return;
     }
-    StsBar.SetSimpleText(u"err(" + Decimal(lastError) + u"):" + runtime::SysErrorMessage(lastError));
+    StsBar.SetSimpleText(u"err(" + platform::Decimal(lastError) + u"):" + runtime::SysErrorMessage(lastError));
 }
 
 // Saves the selected alternate stream to a file the user chooses, copying

@@ -27,12 +27,10 @@ DWORD ReadChunk(TFileStream& source, std::byte* buffer, DWORD count)
     return got;
 }
 
-std::u16string Decimal(std::int64_t value) { return platform::FromUtf8(std::to_string(value)); }
-
 [[noreturn]] void RaiseSourceEnded(const TFileStream& source, std::int64_t copied, std::int64_t size)
 {
     throw runtime::EReadError(runtime::FileErrorMessage(u"Cannot read", source.FileName(), ERROR_HANDLE_EOF) +
-                            u": " + Decimal(copied) + u" of " + Decimal(size) + u" bytes were copied.");
+                            u": " + platform::Decimal(copied) + u" of " + platform::Decimal(size) + u" bytes were copied.");
 }
 
 } // namespace

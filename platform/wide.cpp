@@ -115,4 +115,6 @@ std::u16string FromUtf8(std::string_view s)
     return out;
 }
 
+std::u16string Decimal(std::int64_t value) { return FromUtf8(std::to_string(value)); }
+
 } // namespace platform

@@ -1,6 +1,7 @@
 // UTF-16 text between the program (std::u16string) and the API (WCHAR).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,8 @@ std::u16string FromWideBounded(const WCHAR* s, std::size_t capacity);
 
 std::string ToUtf8(std::u16string_view s);
 std::u16string FromUtf8(std::string_view s);
+
+// A number as decimal text.
+std::u16string Decimal(std::int64_t value);
 
 } // namespace platform
