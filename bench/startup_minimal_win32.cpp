@@ -1,13 +1,61 @@
 // The baseline of the Windows start-up benchmark: the least a Win32
 // program does to show a window of the same size and frame with a line of
 // text in it, built the same way; it ends once the window has been drawn.
+//
+// Built with STARTUP_PLATFORM_WORK it also does what the system asks of
+// any program with Velmora's main window, and nothing of Velmora itself:
+// the manifest's common controls version 6, COM for the thread, the window
+// registered for file drops, and the five controls in Tahoma. Velmora
+// against it is the cost of Velmora's own code.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#ifdef STARTUP_PLATFORM_WORK
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+#endif
+
+namespace {
+
+#ifdef STARTUP_PLATFORM_WORK
+struct Bounds {
+    int left, top, width, height;
+};
+
+void AddControl(HWND window, DWORD exStyle, const wchar_t* windowClass, const wchar_t* text, DWORD style,
+                Bounds bounds)
+{
+    CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, bounds.left, bounds.top,
+                    bounds.width, bounds.height, window, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+void AddPlatformWork(HWND window)
+{
+    DragAcceptFiles(window, TRUE);
+    AddControl(window, WS_EX_CLIENTEDGE, L"LISTBOX", L"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL,
+               {3, 32, 328, 204});
+    AddControl(window, 0, L"BUTTON", L"Use FindXXXStreamW API", BS_AUTOCHECKBOX, {8, 244, 159, 17});
+    AddControl(window, 0, L"BUTTON", L"Make test datafile", BS_PUSHBUTTON, {203, 242, 122, 19});
+    AddControl(window, 0, STATUSCLASSNAMEW, L"", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
+               {0, 267, 333, 19});
+    HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+#endif
+
+} // namespace
 
 int main()
 {
+#ifdef STARTUP_PLATFORM_WORK
+    CoInitialize(nullptr);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+#endif
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = DefWindowProcW;
@@ -23,6 +71,9 @@ int main()
                                   windowClass.hInstance, nullptr);
     CreateWindowExW(0, L"STATIC", L"drop any file", WS_CHILD | WS_VISIBLE, 8, 8, 317, 18, window, nullptr,
                     windowClass.hInstance, nullptr);
+#ifdef STARTUP_PLATFORM_WORK
+    AddPlatformWork(window);
+#endif
     ShowWindow(window, SW_SHOW);
     RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     ExitProcess(0);

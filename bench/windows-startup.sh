@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # velmora.exe's start-up under Wine, from process start until its main
 # window has been shown and drawn once, against a minimal Win32 program
-# showing one window of the same size the same way; one Wine server kept
-# running for both, on a virtual X display without a window manager. Also
+# showing one window of the same size the same way, and against that
+# program doing the same system work as Velmora's main window (manifest,
+# COM, drop registration, the five controls); one Wine server kept running
+# for all, on a virtual X display without a window manager. Also
 # the size of velmora.exe as it goes into the download (stripped).
 #   scripts/bench.sh windows-startup [RUNS]
 set -eu
@@ -15,7 +17,7 @@ build=$PWD/${WINDOWS_BUILD_DIR:-build-windows}
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 \
     -DVELMORA_GUI=ON -DVELMORA_BENCH=ON -DVELMORA_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
-cmake --build "$build" --target startup_velmora_win startup_minimal_win32 velmora_zip
+cmake --build "$build" --target startup_velmora_win startup_minimal_win32 startup_platform_win32 velmora_zip
 
 size=$(stat -c %s "$build"/velmora-*-win64/velmora.exe)
 printf 'velmora.exe stripped: %d bytes (%.2f MiB; goal <= 1 MiB: %s)\n' "$size" \
@@ -34,13 +36,37 @@ export DISPLAY=$display
 wineserver -p >/dev/null 2>&1
 "$wine" "$build/bench/startup_minimal_win32.exe" || true
 
-csv=$build/windows-startup.csv
-hyperfine -N --warmup 3 --runs "$runs" --export-csv "$csv" \
-  -n minimal-win32 "$wine $build/bench/startup_minimal_win32.exe" \
-  -n velmora "$wine $build/bench/startup_velmora_win.exe"
-awk -F, 'NR > 1 { median[$1] = $4; fastest[$1] = $7 }
+# The programs take turns, run after run, so a machine that slows down or
+# speeds up meanwhile weighs on all three alike.
+times=$build/windows-startup.times
+: >"$times"
+for ((run = -3; run < runs; run++)); do
+  for program in minimal-win32:startup_minimal_win32 platform-win32:startup_platform_win32 \
+    velmora:startup_velmora_win; do
+    start=$EPOCHREALTIME
+    "$wine" "$build/bench/${program#*:}.exe"
+    end=$EPOCHREALTIME
+    # The first runs only warm the caches.
+    ((run >= 0)) && echo "${program%%:*} $start $end" >>"$times"
+  done
+done
+awk '{ ms = ($3 - $2) * 1000; n[$1]++; t[$1, n[$1]] = ms }
+  function sorted(name,   i, j, v) {
+    for (i = 1; i <= n[name]; i++) s[i] = t[name, i]
+    for (i = 2; i <= n[name]; i++) { v = s[i]; for (j = i - 1; j > 0 && s[j] > v; j--) s[j + 1] = s[j]; s[j + 1] = v }
+  }
+  function stats(name) { sorted(name); fastest[name] = s[1]; median[name] = s[int((n[name] + 1) / 2)] }
   END {
+    stats("minimal-win32"); stats("platform-win32"); stats("velmora")
+    printf "%-16s %8s %8s  (ms, %d runs each)\n", "program", "fastest", "median", n["velmora"]
+    printf "%-16s %8.1f %8.1f\n", "minimal-win32", fastest["minimal-win32"], median["minimal-win32"]
+    printf "%-16s %8.1f %8.1f\n", "platform-win32", fastest["platform-win32"], median["platform-win32"]
+    printf "%-16s %8.1f %8.1f\n", "velmora", fastest["velmora"], median["velmora"]
     f = fastest["velmora"] / fastest["minimal-win32"]; m = median["velmora"] / median["minimal-win32"]
     printf "\nRatio velmora.exe / minimal Win32 program under Wine: fastest %.3f  median %.3f  (goal <= 1.20: %s)\n",
-      f, m, (f <= 1.2 ? "met" : "MISSED")
-  }' "$csv"
+      f, m, (f <= 1.2 && m <= 1.2 ? "met" : "MISSED")
+    printf "Ratio of the system work alone (platform / minimal):   fastest %.3f  median %.3f\n",
+      fastest["platform-win32"] / fastest["minimal-win32"], median["platform-win32"] / median["minimal-win32"]
+    printf "Ratio of Velmora'"'"'s own code (velmora / platform):       fastest %.3f  median %.3f\n",
+      fastest["velmora"] / fastest["platform-win32"], median["velmora"] / median["platform-win32"]
+  }' "$times"
