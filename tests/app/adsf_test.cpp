@@ -22,6 +22,7 @@
 #include "tests/support/form_checks.h"
 #include "tests/support/forms_support.h"
 #include "tests/support/held_open.h"
+#include "tests/support/save_dialogs.h"
 #include "tests/support/stream_binding.h"
 #include "tests/support/test_volume.h"
 
@@ -693,24 +694,8 @@ SaveRun SaveRowInto(app::TADSForm& form, int row, const fs::path& folder)
 {
     SaveRun run;
     td::WhenMessageBox(&run.report, 60000);
-    testsupport::WhenModalIs(IsSaveForm, [&folder](forms::TForm& save) {
-        Get<forms::TEdit>(save, u"FolderEd").SetText(testsupport::U16(folder));
-        td::Click(Get<forms::TButton>(save, u"SaveBtn"));
-    });
-    testsupport::WhenModalIs(
-        [&run](forms::TForm& modal) {
-            return dynamic_cast<dialogs::TSaveProgForm*>(&modal) &&
-                   (td::Caption(Get<forms::TButton>(modal, u"CancelBtn")) == u"&Ok" || !run.report.empty());
-        },
-        [&run](forms::TForm& progress) {
-            auto& button = Get<forms::TButton>(progress, u"CancelBtn");
-            run.buttonAtClose = td::Caption(button);
-            if (run.buttonAtClose == u"&Ok")
-                td::Click(button);
-            else
-                td::CloseBox(progress);
-        },
-        60000);
+    testsupport::AnswerSaveForm(testsupport::U16(folder), 60000);
+    testsupport::CloseProgressWhenDone([&run] { return !run.report.empty(); }, run.buttonAtClose, 60000);
     td::DoubleClickRow(List(form), row);
     return run;
 }
