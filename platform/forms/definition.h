@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace forms {
 
@@ -54,5 +55,8 @@ struct TFormDef {
     int FontHeight = -12;
     std::span<const TControlDef> Controls;
 };
+
+// The controls of `form` that have a place in the Tab sequence, in it.
+std::vector<const TControlDef*> TabSequence(const TFormDef& form);
 
 } // namespace forms

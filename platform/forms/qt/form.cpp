@@ -1,5 +1,5 @@
-#include <algorithm>
-
+// A form over a Qt dialog: its window built from the description, posted
+// messages and file drops passed to the form, modal runs through exec().
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -48,12 +48,7 @@ QFont FormFont(const TFormDef& definition)
 
 void ApplyTabOrder(const TForm& form)
 {
-    std::vector<const TControlDef*> stops;
-    for (const TControlDef& control : form.Definition().Controls)
-        if (control.TabOrder >= 0)
-            stops.push_back(&control);
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](const TControlDef* a, const TControlDef* b) { return a->TabOrder < b->TabOrder; });
+    const std::vector<const TControlDef*> stops = TabSequence(form.Definition());
     for (std::size_t i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(form.FindControl(stops[i - 1]->Name)->Native().Widget,
                              form.FindControl(stops[i]->Name)->Native().Widget);

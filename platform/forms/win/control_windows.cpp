@@ -1,9 +1,7 @@
 // The controls of a form, each a child window of a standard class (the
 // common controls for the status and progress bars), made from its
 // description and placed in the form's Tab order.
-#include <algorithm>
 #include <stdexcept>
-
 
 #include "platform/forms/application.h"
 #include "platform/forms/backend.h"
@@ -112,16 +110,10 @@ namespace win {
 // position first, by it, then the rest in description order.
 void ApplyTabOrder(TForm& form)
 {
-    std::vector<const TControlDef*> order;
+    std::vector<const TControlDef*> order = TabSequence(form.Definition());
     for (const auto& definition : form.Definition().Controls)
-        order.push_back(&definition);
-    std::stable_sort(order.begin(), order.end(), [](const TControlDef* a, const TControlDef* b) {
-        const bool aTab = a->TabOrder >= 0;
-        const bool bTab = b->TabOrder >= 0;
-        if (aTab != bTab)
-            return aTab;
-        return aTab && a->TabOrder < b->TabOrder;
-    });
+        if (definition.TabOrder < 0)
+            order.push_back(&definition);
     HWND previous = HWND_TOP;
     for (const TControlDef* definition : order) {
         HWND window = form.FindControl(definition->Name)->Native().Handle;
