@@ -30,7 +30,8 @@ DWORD ReadChunk(TFileStream& source, std::byte* buffer, DWORD count)
 [[noreturn]] void RaiseSourceEnded(const TFileStream& source, std::int64_t copied, std::int64_t size)
 {
     throw runtime::EReadError(runtime::FileErrorMessage(u"Cannot read", source.FileName(), ERROR_HANDLE_EOF) +
-                            u": " + platform::Decimal(copied) + u" of " + platform::Decimal(size) + u" bytes were copied.");
+                              u": " + platform::Decimal(copied) + u" of " + platform::Decimal(size) +
+                              u" bytes were copied.");
 }
 
 } // namespace

@@ -64,8 +64,8 @@ public:
     void Dispatch(TMessage& message);
     // For the backend: the form has just been shown.
     void DispatchShow();
-    // For the backend: a button with a modal result was clicked, or the
-    // close box or Escape asked a modal form to close.
+    // For the backend: the form runs modally now, so its close box and
+    // Escape end it with mrCancel.
     bool IsModal() const { return modal_; }
     TNativeForm& Native() const { return *native_; }
 

@@ -3,7 +3,6 @@
 // escaped exception in a message box.
 #include "platform/forms/application.h"
 
-
 #include "platform/runtime/exceptions.h"
 #include "platform/forms/win/native.h"
 #include "platform/wide.h"

@@ -10,8 +10,7 @@ namespace {
 
 HWND Window(const TControl& control) { return control.Native().Handle; }
 
-
-void SetWindowText(HWND window, const std::u16string& text) { SetWindowTextW(window, platform::Wide(text)); }
+void SetTextOf(HWND window, const std::u16string& text) { SetWindowTextW(window, platform::Wide(text)); }
 
 } // namespace
 
@@ -21,7 +20,7 @@ void TControl::SetEnabled(bool enabled) { EnableWindow(Window(*this), enabled ? 
 
 std::u16string TLabel::Caption() const { return win::WindowText(Window(*this)); }
 
-void TLabel::SetCaption(const std::u16string& caption) { SetWindowText(Window(*this), caption); }
+void TLabel::SetCaption(const std::u16string& caption) { SetTextOf(Window(*this), caption); }
 
 int TListBox::Count() const { return static_cast<int>(SendMessageW(Window(*this), LB_GETCOUNT, 0, 0)); }
 
@@ -54,11 +53,11 @@ void TCheckBox::SetChecked(bool checked)
 
 std::u16string TButton::Caption() const { return win::WindowText(Window(*this)); }
 
-void TButton::SetCaption(const std::u16string& caption) { SetWindowText(Window(*this), caption); }
+void TButton::SetCaption(const std::u16string& caption) { SetTextOf(Window(*this), caption); }
 
 std::u16string TEdit::Text() const { return win::WindowText(Window(*this)); }
 
-void TEdit::SetText(const std::u16string& text) { SetWindowText(Window(*this), text); }
+void TEdit::SetText(const std::u16string& text) { SetTextOf(Window(*this), text); }
 
 std::u16string TStatusBar::SimpleText() const
 {

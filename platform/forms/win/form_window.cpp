@@ -3,7 +3,6 @@
 // window procedure that routes the controls' notifications to their events.
 #include <algorithm>
 
-
 #include "platform/forms/application.h"
 #include "platform/forms/win/native.h"
 #include "platform/wide.h"
