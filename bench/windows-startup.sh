@@ -11,27 +11,22 @@ set -eu
 cd "$(dirname "$0")/.."
 runs=${1:-30}
 scripts/deps.sh --windows
+. scripts/windows-env.sh
 build=$PWD/${WINDOWS_BUILD_DIR:-build-windows}
-[ -f "$build/CMakeCache.txt" ] ||
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-    -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 \
-    -DVELMORA_GUI=ON -DVELMORA_BENCH=ON -DVELMORA_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
+[ -f "$build/CMakeCache.txt" ] || configure_windows_build "$build" >/dev/null
 cmake --build "$build" --target startup_velmora_win startup_minimal_win32 startup_platform_win32 velmora_zip
 
 size=$(stat -c %s "$build"/velmora-*-win64/velmora.exe)
 printf 'velmora.exe stripped: %d bytes (%.2f MiB; goal <= 1 MiB: %s)\n' "$size" \
   "$(echo "$size / 1048576" | bc -l)" "$([ "$size" -le 1048576 ] && echo met || echo MISSED)"
 
-wine=/usr/lib/wine/wine64
-export WINEPREFIX="$build/wineprefix-bench" WINEARCH=win64 WINEDEBUG=-all WINELOADER=$wine
-export WINEDLLOVERRIDES="mscoree,mshtml="
+use_wine_prefix "$build/wineprefix-bench"
 display=:$((100 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'wineserver -k 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
 export DISPLAY=$display
-[ -f "$WINEPREFIX/system.reg" ] || { mkdir -p "$WINEPREFIX"; "$wine" wineboot -i >/dev/null 2>&1; }
+make_wine_prefix
 # One server for every run, as on a session where Wine is already up.
 wineserver -p >/dev/null 2>&1
 "$wine" "$build/bench/startup_minimal_win32.exe" || true

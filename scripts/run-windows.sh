@@ -7,18 +7,14 @@ set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/deps.sh --windows
+. scripts/windows-env.sh
 build=$root/${WINDOWS_BUILD_DIR:-build-windows}
-# The build folder of scripts/windows-tests.sh, configured the same way.
-[ -f "$build/CMakeCache.txt" ] ||
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 \
-    -DVELMORA_GUI=ON -DVELMORA_BENCH=ON -DVELMORA_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
+# The build folder of scripts/windows-tests.sh.
+[ -f "$build/CMakeCache.txt" ] || configure_windows_build "$build" >/dev/null
 cmake --build "$build" --target velmora
 
-wine=/usr/lib/wine/wine64
-export WINEPREFIX="$build/wineprefix-run" WINEARCH=win64 WINEDEBUG=-all WINELOADER=$wine
-export WINEDLLOVERRIDES="mscoree,mshtml="
-[ -f "$WINEPREFIX/system.reg" ] || { mkdir -p "$WINEPREFIX"; "$wine" wineboot -i >/dev/null 2>&1; }
+use_wine_prefix "$build/wineprefix-run"
+make_wine_prefix
 
 image=$build/scratch-ntfs.img
 volume=$build/scratch-ntfs

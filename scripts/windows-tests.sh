@@ -11,16 +11,13 @@ set -eu
 cd "$(dirname "$0")/.."
 source=$PWD
 scripts/deps.sh --windows
+. scripts/windows-env.sh
 
 build=${WINDOWS_BUILD_DIR:-build-windows}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
-# Wine: 64-bit only, quiet, its prefix in the build folder, and no offer to
-# install its .NET or HTML engines.
-wine=/usr/lib/wine/wine64
-export WINEPREFIX="$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINELOADER=$wine
-export WINEDLLOVERRIDES="mscoree,mshtml="
+use_wine_prefix "$build/wineprefix"
 
 xvfb=""
 finish() {
@@ -30,13 +27,7 @@ finish() {
 }
 trap finish EXIT
 
-cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" \
-  -DVELMORA_GUI=ON -DVELMORA_BENCH=ON \
-  -DVELMORA_GTEST_SOURCE_DIR=/usr/src/googletest
+configure_windows_build "$build"
 cmake --build "$build" -j2
 
 # One self-contained executable: system DLLs only, the run-time inside.
@@ -62,7 +53,7 @@ export DISPLAY=$display
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1
-"$wine" wineboot -i >/dev/null 2>&1
+make_wine_prefix
 # Without a window manager Wine waits two seconds on every hidden window
 # for a state change only a manager makes; unmanaged windows skip that
 # wait. The tests read the windows through the Windows API, not from X.

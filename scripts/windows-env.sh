@@ -1,0 +1,31 @@
+# Sourced by the scripts that build velmora.exe and run it under Wine: how
+# the Windows build is configured and how Wine is set up, said once.
+
+wine=/usr/lib/wine/wine64
+windows_source=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Configures the MinGW-w64 build in folder $1 (the tests, the benchmarks,
+# warnings as errors; run through Wine when CTest runs them).
+configure_windows_build() {
+  cmake -S "$windows_source" -B "$1" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$windows_source/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" \
+    -DVELMORA_GUI=ON -DVELMORA_BENCH=ON \
+    -DVELMORA_GTEST_SOURCE_DIR=/usr/src/googletest
+}
+
+# Wine in prefix $1: 64-bit only, quiet, and no offer to install its .NET
+# or HTML engines.
+use_wine_prefix() {
+  export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all WINELOADER=$wine
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# Makes the prefix chosen with use_wine_prefix unless it is there already.
+make_wine_prefix() {
+  [ -f "$WINEPREFIX/system.reg" ] && return
+  mkdir -p "$WINEPREFIX"
+  "$wine" wineboot -i >/dev/null 2>&1
+}
