@@ -58,6 +58,17 @@ bool OpensAWindowOnRow(app::TADSForm& form, int row)
     return opened;
 }
 
+// The rows, names, sizes and status of a file whose main stream holds 16
+// bytes beside the named streams binary (100000), ZZZ (36) and 雲海石灯 (22).
+void ExpectFourStreamListing(const app::TADSForm& form)
+{
+    EXPECT_EQ(Rows(form), (Texts{u"name=<::$DATA>, size=16", u"name=<:binary:$DATA>, size=100000",
+                                 u"name=<:ZZZ:$DATA>, size=36", u"name=<:雲海石灯:$DATA>, size=22"}));
+    EXPECT_EQ(form.StreamNames(), (Texts{u"::$DATA", u":binary:$DATA", u":ZZZ:$DATA", u":雲海石灯:$DATA"}));
+    EXPECT_EQ(form.StreamSizes(), (Sizes{16, 100000, 36, 22}));
+    EXPECT_EQ(Status(form), u"ok!");
+}
+
 bool IsSaveForm(forms::TForm& modal) { return dynamic_cast<dialogs::TSaveForm*>(&modal) != nullptr; }
 
 // The program binds the find-stream functions before its window exists;
@@ -232,11 +243,7 @@ TEST_P(DropTest, AFileListsEveryStreamWithItsSize)
     const std::u16string file = MakeFileWithStreams("velmora.txt");
     Drop({file});
     EXPECT_EQ(Target(form_), file);
-    EXPECT_EQ(Rows(form_), (Texts{u"name=<::$DATA>, size=16", u"name=<:binary:$DATA>, size=100000",
-                                  u"name=<:ZZZ:$DATA>, size=36", u"name=<:雲海石灯:$DATA>, size=22"}));
-    EXPECT_EQ(form_.StreamNames(), (Texts{u"::$DATA", u":binary:$DATA", u":ZZZ:$DATA", u":雲海石灯:$DATA"}));
-    EXPECT_EQ(form_.StreamSizes(), (Sizes{16, 100000, 36, 22}));
-    EXPECT_EQ(Status(form_), u"ok!");
+    ExpectFourStreamListing(form_);
     EXPECT_EQ(td::ItemHeight(List(form_)), 14);
 }
 
@@ -674,11 +681,7 @@ TEST_P(ServedStreamsTest, ADroppedFileListsTheServedStreamsWithTheirSizes)
     Serve(ServedStreams);
     ASSERT_TRUE(td::Drop(form_, {file}));
     EXPECT_EQ(Target(form_), file);
-    EXPECT_EQ(Rows(form_), (Texts{u"name=<::$DATA>, size=16", u"name=<:binary:$DATA>, size=100000",
-                                  u"name=<:ZZZ:$DATA>, size=36", u"name=<:雲海石灯:$DATA>, size=22"}));
-    EXPECT_EQ(form_.StreamNames(), (Texts{u"::$DATA", u":binary:$DATA", u":ZZZ:$DATA", u":雲海石灯:$DATA"}));
-    EXPECT_EQ(form_.StreamSizes(), (Sizes{16, 100000, 36, 22}));
-    EXPECT_EQ(Status(form_), u"ok!");
+    ExpectFourStreamListing(form_);
     ExpectOneClosedEnumerationOf(file);
 }
 
