@@ -9,4 +9,10 @@ Exception::Exception(std::u16string message)
 {
 }
 
+std::u16string ReportText(const std::exception& error)
+{
+    const auto* own = dynamic_cast<const Exception*>(&error);
+    return own ? own->Message() : platform::FromUtf8(error.what());
+}
+
 } // namespace runtime

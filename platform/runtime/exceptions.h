@@ -34,4 +34,8 @@ class EWriteError : public Exception {
     using Exception::Exception;
 };
 
+// The text the default report shows for `error`: an Exception's own
+// message, else what() read as UTF-8.
+std::u16string ReportText(const std::exception& error);
+
 } // namespace runtime

@@ -80,9 +80,8 @@ void TApplication::ProcessMessages()
 
 void TApplication::HandleException(const std::exception& error)
 {
-    const auto* own = dynamic_cast<const runtime::Exception*>(&error);
-    const QString text = own ? QString::fromStdU16String(own->Message()) : QString::fromUtf8(error.what());
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                    qt::Text(runtime::ReportText(error)), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
 }

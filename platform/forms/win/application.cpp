@@ -150,8 +150,7 @@ void TApplication::ProcessMessages() { win::ProcessWaiting(); }
 
 void TApplication::HandleException(const std::exception& error)
 {
-    const auto* own = dynamic_cast<const runtime::Exception*>(&error);
-    const std::u16string text = own ? own->Message() : platform::FromUtf8(error.what());
+    const std::u16string text = runtime::ReportText(error);
     HWND active = GetActiveWindow();
     MessageBoxW(active, platform::Wide(text), platform::Wide(win::ApplicationTitle()), MB_OK | MB_ICONERROR);
 }
