@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -185,18 +184,7 @@ int CaptionExtent(const TControl& control)
                 style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
 }
 
-bool IsEnabled(const TControl& control) { return WidgetOf(control)->isEnabled(); }
-bool IsChecked(const TCheckBox& box) { return As<QCheckBox>(box)->isChecked(); }
 bool IsVisible(const TForm& form) { return qt::WindowOf(form).isVisible(); }
-
-std::vector<std::u16string> Rows(const TListBox& list)
-{
-    std::vector<std::u16string> rows;
-    const auto* widget = As<QListWidget>(list);
-    for (int i = 0; i < widget->count(); ++i)
-        rows.push_back(U16(widget->item(i)->text()));
-    return rows;
-}
 
 // The height a row is drawn with: of the first row, or the one a row
 // would get.
@@ -210,8 +198,6 @@ int ItemHeight(const TListBox& list)
     return widget->itemDelegate()->sizeHint(option, QModelIndex()).height();
 }
 
-std::u16string StatusText(const TStatusBar& bar) { return U16(As<QStatusBar>(bar)->currentMessage()); }
-int Position(const TProgressBar& bar) { return As<QProgressBar>(bar)->value(); }
 int Maximum(const TProgressBar& bar) { return As<QProgressBar>(bar)->maximum(); }
 
 // Qt keeps the size in points; at 96 dpi 9 point is a character height of

@@ -301,37 +301,9 @@ int CaptionExtent(const TControl& control)
     }
 }
 
-bool IsEnabled(const TControl& control) { return IsWindowEnabled(Window(control)) != FALSE; }
-bool IsChecked(const TCheckBox& box) { return SendMessageW(Window(box), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 bool IsVisible(const TForm& form) { return IsWindowVisible(form.Handle()) != FALSE; }
 
-std::vector<std::u16string> Rows(const TListBox& list)
-{
-    std::vector<std::u16string> rows;
-    HWND box = Window(list);
-    const auto count = SendMessageW(box, LB_GETCOUNT, 0, 0);
-    for (LRESULT row = 0; row < count; ++row) {
-        const auto length = SendMessageW(box, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
-        std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-        SendMessageW(box, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
-        text.resize(static_cast<std::size_t>(length));
-        rows.push_back(text);
-    }
-    return rows;
-}
-
 int ItemHeight(const TListBox& list) { return static_cast<int>(SendMessageW(Window(list), LB_GETITEMHEIGHT, 0, 0)); }
-
-std::u16string StatusText(const TStatusBar& bar)
-{
-    const auto length = LOWORD(SendMessageW(Window(bar), SB_GETTEXTLENGTHW, 0, 0));
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    SendMessageW(Window(bar), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(length);
-    return text;
-}
-
-int Position(const TProgressBar& bar) { return static_cast<int>(SendMessageW(Window(bar), PBM_GETPOS, 0, 0)); }
 
 int Maximum(const TProgressBar& bar) { return static_cast<int>(SendMessageW(Window(bar), PBM_GETRANGE, FALSE, 0)); }
 
