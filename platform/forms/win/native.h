@@ -21,6 +21,8 @@ struct TNativeControl {
 };
 
 struct TNativeForm {
+    // The form this is the window of.
+    TForm* Form = nullptr;
     HWND Handle = nullptr;
     HFONT Font = nullptr;
     std::vector<std::unique_ptr<TNativeControl>> Controls;
@@ -38,13 +40,11 @@ TForm* FormOf(HWND window);
 // The control behind a child window, or null.
 TControl* ControlOf(HWND window);
 // Every form alive, oldest first.
-const std::vector<TForm*>& LiveForms();
+std::vector<TForm*> LiveForms();
 
 // Builds the window of `form` from its description, without its controls.
 void CreateFormWindow(TForm& form, TNativeForm& native);
 void DestroyFormWindow(TNativeForm& native);
-// Orders the controls' windows so that Tab visits them by their Tab order.
-void ApplyTabOrder(TForm& form);
 // Places `form` centred on the screen's working area or on its owner.
 void CenterForm(const TForm& form);
 
