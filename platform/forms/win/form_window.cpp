@@ -23,6 +23,8 @@ std::vector<TForm*>& Forms()
 
 void Notify(TControl& control, WORD code)
 {
+    if (!control.Form().TakesInput())
+        return;
     if (auto* button = dynamic_cast<TButton*>(&control); button && code == BN_CLICKED) {
         if (button->OnClick)
             Guarded([&] { button->OnClick(button); });
@@ -65,6 +67,46 @@ LRESULT OnCommand(TForm& form, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+// The button Enter presses, as the dialog navigation asks for it: the
+// focused button, else the form's default button.
+LRESULT DefaultButton(const TForm& form)
+{
+    const TControl* focused = ControlOf(GetFocus());
+    const TControl* pressed = focused && &focused->Form() == &form && focused->Kind() == TControlKind::Button
+                                  ? focused
+                                  : nullptr;
+    for (const TControlDef& definition : form.Definition().Controls)
+        if (!pressed && definition.Kind == TControlKind::Button && definition.Default)
+            pressed = form.FindControl(definition.Name);
+    if (!pressed || !pressed->Enabled())
+        return 0;
+    return MAKELRESULT(GetDlgCtrlID(pressed->Native().Handle), DC_HASDEFID);
+}
+
+// The focus goes back to the control that had it, or to the first one Tab
+// reaches.
+void RestoreFocus(TForm& form)
+{
+    HWND window = form.Handle();
+    HWND last = form.Native().LastFocus;
+    const bool usable = last && IsWindow(last) && IsChild(window, last) && IsWindowEnabled(last) &&
+                        IsWindowVisible(last);
+    HWND target = usable ? last : GetNextDlgTabItem(window, nullptr, FALSE);
+    if (target)
+        SetFocus(target);
+}
+
+void OnActivate(TForm& form, bool active)
+{
+    if (active) {
+        RestoreFocus(form);
+        return;
+    }
+    HWND focus = GetFocus();
+    if (focus && IsChild(form.Handle(), focus))
+        form.Native().LastFocus = focus;
+}
+
 LRESULT CALLBACK FormProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     TForm* form = FormOf(window);
@@ -78,6 +120,14 @@ LRESULT CALLBACK FormProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(form->Native().Font);
+    case DM_GETDEFID:
+        return DefaultButton(*form);
+    case WM_ACTIVATE:
+        OnActivate(*form, LOWORD(wParam) != WA_INACTIVE);
+        return 0;
+    case WM_SETFOCUS:
+        RestoreFocus(*form);
+        return 0;
     default:
         break;
     }
