@@ -81,11 +81,13 @@ void SelectRowByKeys(app::TADSForm& form, int row)
         td::Press(form, List(form).ItemIndex() < row ? td::TKey::Down : td::TKey::Up);
 }
 
-// Selects the row with the keys and presses Enter on it; true when a modal
-// window opened meanwhile (it is closed).
+// Tabs to the list, selects the row with the keys and presses Enter on it;
+// true when a modal window opened meanwhile (it is closed).
 bool OpensAWindowOnEnter(app::TADSForm& form, int row)
 {
-    td::WaitUntil([&form] { return td::Focused(form) == u"ADSLBox"; }, 2000);
+    for (int tab = 0; tab < 4 && td::Focused(form) != u"ADSLBox"; ++tab)
+        td::Press(form, td::TKey::Tab);
+    EXPECT_EQ(td::Focused(form), u"ADSLBox");
     SelectRowByKeys(form, row);
     EXPECT_EQ(List(form).ItemIndex(), row);
     bool opened = false;

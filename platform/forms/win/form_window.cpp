@@ -67,20 +67,27 @@ LRESULT OnCommand(TForm& form, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-// The button Enter presses, as the dialog navigation asks for it: the
-// focused button, else the form's default button.
-LRESULT DefaultButton(const TForm& form)
+// The button Enter presses: the focused button, else the form's default
+// button; none when the form has neither.
+const TControl* EnterButton(const TForm& form)
 {
     const TControl* focused = ControlOf(GetFocus());
-    const TControl* pressed = focused && &focused->Form() == &form && focused->Kind() == TControlKind::Button
-                                  ? focused
-                                  : nullptr;
+    if (focused && &focused->Form() == &form && focused->Kind() == TControlKind::Button)
+        return focused;
     for (const TControlDef& definition : form.Definition().Controls)
-        if (!pressed && definition.Kind == TControlKind::Button && definition.Default)
-            pressed = form.FindControl(definition.Name);
-    if (!pressed || !pressed->Enabled())
+        if (definition.Kind == TControlKind::Button && definition.Default)
+            return form.FindControl(definition.Name);
+    return nullptr;
+}
+
+// The answer to the dialog navigation's DM_GETDEFID: the id of the button
+// Enter presses, if it can be pressed.
+LRESULT DefaultButtonId(const TForm& form)
+{
+    const TControl* button = EnterButton(form);
+    if (!button || !button->Enabled())
         return 0;
-    return MAKELRESULT(GetDlgCtrlID(pressed->Native().Handle), DC_HASDEFID);
+    return MAKELRESULT(GetDlgCtrlID(button->Native().Handle), DC_HASDEFID);
 }
 
 // The focus goes back to the control that had it, or to the first one Tab
@@ -98,13 +105,10 @@ void RestoreFocus(TForm& form)
 
 void OnActivate(TForm& form, bool active)
 {
-    if (active) {
+    if (active)
         RestoreFocus(form);
-        return;
-    }
-    HWND focus = GetFocus();
-    if (focus && IsChild(form.Handle(), focus))
-        form.Native().LastFocus = focus;
+    else
+        RememberFocus(form);
 }
 
 LRESULT CALLBACK FormProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -121,7 +125,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(form->Native().Font);
     case DM_GETDEFID:
-        return DefaultButton(*form);
+        return DefaultButtonId(*form);
     case WM_ACTIVATE:
         OnActivate(*form, LOWORD(wParam) != WA_INACTIVE);
         return 0;
@@ -181,6 +185,13 @@ void TrimSystemMenu(HWND window)
 }
 
 } // namespace
+
+void RememberFocus(TForm& form)
+{
+    HWND focus = GetFocus();
+    if (focus && IsChild(form.Handle(), focus))
+        form.Native().LastFocus = focus;
+}
 
 TForm* FormOf(HWND window)
 {

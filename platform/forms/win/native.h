@@ -49,6 +49,9 @@ void CreateFormWindow(TForm& form, TNativeForm& native);
 void DestroyFormWindow(TNativeForm& native);
 // Orders the controls' windows so that Tab visits them by their Tab order.
 void ApplyTabOrder(TForm& form);
+// Keeps the control of `form` that has the focus, to give it back when the
+// form is activated again (disabling a window can take the focus away).
+void RememberFocus(TForm& form);
 // Places `form` centred on the screen's working area or on its owner.
 void CenterForm(const TForm& form);
 

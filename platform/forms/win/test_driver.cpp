@@ -33,10 +33,20 @@ std::u16string NameOf(HWND window)
     return control ? std::u16string(control->Name()) : std::u16string();
 }
 
+// A user reads and types in the window in front: a form that lost the
+// activation (to another program's window: the tests run side by side on
+// one display) gets it back first, as by a click on its title bar.
+void ToFront(const TForm& form)
+{
+    if (GetActiveWindow() != form.Handle() && IsWindowEnabled(form.Handle()) && IsWindowVisible(form.Handle()))
+        SetActiveWindow(form.Handle());
+}
+
 // A key's message in `form`, as the loop hands it on: through the dialog
 // navigation first, then to the focused control.
 void KeyMessage(TForm& form, UINT message, UINT key, LPARAM flags)
 {
+    ToFront(form);
     HWND target = GetFocus();
     if (!target || GetAncestor(target, GA_ROOT) != form.Handle())
         target = form.Handle();
@@ -353,6 +363,7 @@ std::vector<std::u16string> TabSequence(TForm& form)
 
 std::u16string Focused(const TForm& form)
 {
+    ToFront(form);
     HWND focus = GetFocus();
     return focus && IsChild(form.Handle(), focus) ? NameOf(focus) : std::u16string();
 }
