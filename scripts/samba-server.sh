@@ -69,7 +69,8 @@ CONF
 start_at() {
   local port=$1 pid
   write_config "$port"
-  smbd --foreground --no-process-group --debug-stdout -s "$dir/smb.conf" \
+  # A session of its own: smbd signals its whole process group when it ends.
+  setsid smbd --foreground --no-process-group --debug-stdout -s "$dir/smb.conf" \
     </dev/null >"$dir/smbd.log" 2>&1 &
   pid=$!
   echo "$pid" > "$dir/smbd.pid"

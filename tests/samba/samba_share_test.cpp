@@ -226,6 +226,7 @@ TEST_P(SambaSave, DoubleClickSavesWhatTheServerServes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shares, SambaSave, ::testing::Values(sambatest::TypedShare, sambatest::UntypedShare));
+INSTANTIATE_TEST_SUITE_P(Shares, SambaSave, ::testing::Values(sambatest::TypedShare, sambatest::UntypedShare),
+                         [](const auto& test) { return std::string(test.param); });
 
 } // namespace
