@@ -64,8 +64,10 @@ void EndModal(TForm& form, int result);
 // The native side of a control of the form, built from `definition`; the
 // form's native side owns it.
 TNativeControl& NewControl(TNativeForm& form, const TControlDef& definition);
-// Passes the native control's clicks, double-clicks and typed characters
-// to ButtonClicked, RowDoubleClicked and CharacterTyped below.
+// Passes the native control's clicks, double-clicks, typed characters and
+// a list's keys to ButtonClicked, RowDoubleClicked, CharacterTyped and
+// KeyDown below; a focused button takes Enter as a click, and a default
+// button (TControlDef::Default) takes it wherever else the focus is.
 void Connect(TControl& control);
 
 bool Enabled(const TControl& control);
@@ -96,10 +98,15 @@ void Repaint(TProgressBar& bar);
 // ---- What the shared code does for every backend -----------------------------
 
 // A click on a button: its OnClick, then its modal result (if any) for its
-// form.
+// form; nothing while the form takes no input (TForm::TakesInput).
 void ButtonClicked(TButton& button);
-// A double-click on a row of a list: its OnDblClick.
+// A double-click on a row of a list: its OnDblClick, while the form takes
+// input.
 void RowDoubleClicked(TListBox& list);
+// A key pressed in a list, before the list acts on it: its OnKeyDown while
+// the form takes input, which may change it; false when the handler
+// discarded it (set it to 0).
+bool KeyDown(TListBox& list, WORD& key);
 // A character typed into an edit, before the edit takes it: its OnKeyPress,
 // which may change it; false when the handler discarded it (set it to 0).
 bool CharacterTyped(TEdit& edit, char16_t& character);

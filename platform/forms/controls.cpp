@@ -46,6 +46,8 @@ namespace backend {
 
 void ButtonClicked(TButton& button)
 {
+    if (!button.Form().TakesInput())
+        return;
     if (button.OnClick)
         Guarded([&] { button.OnClick(&button); });
     if (button.Definition().ModalResult != mrNone)
@@ -54,8 +56,15 @@ void ButtonClicked(TButton& button)
 
 void RowDoubleClicked(TListBox& list)
 {
-    if (list.OnDblClick)
+    if (list.OnDblClick && list.Form().TakesInput())
         Guarded([&] { list.OnDblClick(&list); });
+}
+
+bool KeyDown(TListBox& list, WORD& key)
+{
+    if (list.OnKeyDown && list.Form().TakesInput())
+        Guarded([&] { list.OnKeyDown(&list, key); });
+    return key != 0;
 }
 
 bool CharacterTyped(TEdit& edit, char16_t& character)
