@@ -77,7 +77,9 @@ DosStreamsResult ReadDosStreams(const std::string& hostPath, bool followLinks)
         return List(hostPath, followLinks, out, size);
     });
     if (listed < 0) {
-        if (errno != ENOTSUP && errno != ENOSYS) // else a file system without attributes: no streams
+        // A file system without attributes has no streams; ntfs-3g with
+        // streams_interface=none answers a list of none with ENODATA.
+        if (errno != ENOTSUP && errno != ENOSYS && errno != ENODATA)
             result.error = errno;
         return result;
     }
