@@ -1,9 +1,8 @@
 // The controls of a form, each a child window of a standard class (the
 // common controls for the status and progress bars), made from its
-// description and placed in the form's Tab order.
+// description, its events passed to the shared code that runs the handlers.
 #include <stdexcept>
 
-#include "platform/forms/application.h"
 #include "platform/forms/backend.h"
 #include "platform/forms/win/native.h"
 #include "platform/wide.h"
@@ -58,11 +57,8 @@ LRESULT CALLBACK EditProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto* native = reinterpret_cast<TNativeControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (msg == WM_CHAR) {
-        auto* edit = static_cast<TEdit*>(native->Control);
         auto key = static_cast<char16_t>(wParam);
-        if (edit->OnKeyPress)
-            Guarded([&] { edit->OnKeyPress(edit, key); });
-        if (key == 0)
+        if (!backend::CharacterTyped(*static_cast<TEdit*>(native->Control), key))
             return 0;
         wParam = key;
     }
@@ -79,10 +75,9 @@ LRESULT CALLBACK ListProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     auto* list = static_cast<TListBox*>(native->Control);
     if (msg == WM_GETDLGCODE && list->OnKeyDown && IsEnterDown(reinterpret_cast<const MSG*>(lParam)))
         return CallWindowProcW(native->OwnProc, window, msg, wParam, lParam) | DLGC_WANTMESSAGE;
-    if (msg == WM_KEYDOWN && list->OnKeyDown && list->Form().TakesInput()) {
+    if (msg == WM_KEYDOWN) {
         auto key = static_cast<WORD>(wParam);
-        Guarded([&] { list->OnKeyDown(list, key); });
-        if (key == 0)
+        if (!backend::KeyDown(*list, key))
             return 0;
         wParam = key;
     }
@@ -127,22 +122,6 @@ HWND CreateChild(HWND parent, const TControlDef& definition, int id)
 } // namespace
 
 namespace win {
-
-// Tab visits the controls in the order of their windows: those with a Tab
-// position first, by it, then the rest in description order.
-void ApplyTabOrder(TForm& form)
-{
-    std::vector<const TControlDef*> order = TabSequence(form.Definition());
-    for (const auto& definition : form.Definition().Controls)
-        if (definition.TabOrder < 0)
-            order.push_back(&definition);
-    HWND previous = HWND_TOP;
-    for (const TControlDef* definition : order) {
-        HWND window = form.FindControl(definition->Name)->Native().Handle;
-        SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        previous = window;
-    }
-}
 
 TControl* ControlOf(HWND window)
 {

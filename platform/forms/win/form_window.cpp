@@ -3,7 +3,7 @@
 // window procedure that routes the controls' notifications to their events.
 #include <algorithm>
 
-#include "platform/forms/application.h"
+#include "platform/forms/backend.h"
 #include "platform/forms/win/native.h"
 #include "platform/wide.h"
 
@@ -15,25 +15,19 @@ constexpr wchar_t FormClass[] = L"VelmoraForm";
 constexpr DWORD FormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD FormExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
-std::vector<TForm*>& Forms()
+// The native sides of the forms alive, oldest first.
+std::vector<TNativeForm*>& Forms()
 {
-    static std::vector<TForm*> forms;
+    static std::vector<TNativeForm*> forms;
     return forms;
 }
 
 void Notify(TControl& control, WORD code)
 {
-    if (!control.Form().TakesInput())
-        return;
-    if (auto* button = dynamic_cast<TButton*>(&control); button && code == BN_CLICKED) {
-        if (button->OnClick)
-            Guarded([&] { button->OnClick(button); });
-        if (button->Definition().ModalResult != mrNone)
-            button->Form().SetModalResult(button->Definition().ModalResult);
-    } else if (auto* list = dynamic_cast<TListBox*>(&control); list && code == LBN_DBLCLK) {
-        if (list->OnDblClick)
-            Guarded([&] { list->OnDblClick(list); });
-    }
+    if (auto* button = dynamic_cast<TButton*>(&control); button && code == BN_CLICKED)
+        backend::ButtonClicked(*button);
+    else if (auto* list = dynamic_cast<TListBox*>(&control); list && code == LBN_DBLCLK)
+        backend::RowDoubleClicked(*list);
 }
 
 // The dialog manager's own messages to a window it navigates (DM_GETDEFID
@@ -197,13 +191,19 @@ TForm* FormOf(HWND window)
 {
     if (!window)
         return nullptr;
-    for (TForm* form : Forms())
-        if (form->Native().Handle == window)
-            return form;
+    for (const TNativeForm* native : Forms())
+        if (native->Handle == window)
+            return native->Form;
     return nullptr;
 }
 
-const std::vector<TForm*>& LiveForms() { return Forms(); }
+std::vector<TForm*> LiveForms()
+{
+    std::vector<TForm*> forms;
+    for (const TNativeForm* native : Forms())
+        forms.push_back(native->Form);
+    return forms;
+}
 
 void CreateFormWindow(TForm& form, TNativeForm& native)
 {
@@ -217,7 +217,7 @@ void CreateFormWindow(TForm& form, TNativeForm& native)
                                     frame.bottom - frame.top, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!native.Handle)
         throw std::runtime_error("the window of a form cannot be created");
-    Forms().push_back(&form);
+    Forms().push_back(&native);
     TrimSystemMenu(native.Handle);
     native.Font = CreateFontW(definition.FontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
@@ -228,9 +228,7 @@ void CreateFormWindow(TForm& form, TNativeForm& native)
 void DestroyFormWindow(TNativeForm& native)
 {
     auto& forms = Forms();
-    forms.erase(std::remove_if(forms.begin(), forms.end(),
-                               [&](TForm* form) { return &form->Native() == &native; }),
-                forms.end());
+    forms.erase(std::remove(forms.begin(), forms.end(), &native), forms.end());
     if (native.Handle)
         DestroyWindow(native.Handle);
     if (native.Font)

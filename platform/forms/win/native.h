@@ -22,6 +22,8 @@ struct TNativeControl {
 };
 
 struct TNativeForm {
+    // The form this is the window of.
+    TForm* Form = nullptr;
     HWND Handle = nullptr;
     HFONT Font = nullptr;
     std::vector<std::unique_ptr<TNativeControl>> Controls;
@@ -42,13 +44,11 @@ TForm* FormOf(HWND window);
 // The control behind a child window, or null.
 TControl* ControlOf(HWND window);
 // Every form alive, oldest first.
-const std::vector<TForm*>& LiveForms();
+std::vector<TForm*> LiveForms();
 
 // Builds the window of `form` from its description, without its controls.
 void CreateFormWindow(TForm& form, TNativeForm& native);
 void DestroyFormWindow(TNativeForm& native);
-// Orders the controls' windows so that Tab visits them by their Tab order.
-void ApplyTabOrder(TForm& form);
 // Keeps the control of `form` that has the focus, to give it back when the
 // form is activated again (disabling a window can take the focus away).
 void RememberFocus(TForm& form);
