@@ -107,13 +107,15 @@ HWND CreateChild(const TNativeForm& form, const TControlDef& definition, int id)
 namespace win {
 
 // Tab visits the controls in the order of their windows: those with a Tab
-// position first, by it, then the rest in description order.
+// position first, by it, then the rest in description order, the bevels
+// last, behind the labels that stand on them.
 void ApplyTabOrder(TForm& form)
 {
     std::vector<const TControlDef*> order = TabSequence(form.Definition());
-    for (const auto& definition : form.Definition().Controls)
-        if (definition.TabOrder < 0)
-            order.push_back(&definition);
+    for (const bool bevels : {false, true})
+        for (const auto& definition : form.Definition().Controls)
+            if (definition.TabOrder < 0 && (definition.Kind == TControlKind::Bevel) == bevels)
+                order.push_back(&definition);
     HWND previous = HWND_TOP;
     for (const TControlDef* definition : order) {
         HWND window = form.FindControl(definition->Name)->Native().Handle;

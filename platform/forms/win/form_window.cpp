@@ -12,7 +12,9 @@ namespace forms::win {
 namespace {
 
 constexpr wchar_t FormClass[] = L"VelmoraForm";
-constexpr DWORD FormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// The form paints its face under its controls too: a bevel draws only its
+// etched frame, so the face must show inside it.
+constexpr DWORD FormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD FormExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
 std::vector<TForm*>& Forms()
