@@ -6,7 +6,7 @@
 #   scripts/bench.sh drop [Google Benchmark options]
 #   scripts/bench.sh startup
 #   scripts/bench.sh export [ROUNDS]
-#   scripts/bench.sh windows-startup [RUNS]
+#   scripts/bench.sh windows-startup [RUNS [DPI...]]
 set -eu
 cd "$(dirname "$0")/.."
 suite=${1:-}
