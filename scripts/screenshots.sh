@@ -36,7 +36,9 @@ build=$root/${WINDOWS_BUILD_DIR:-build-windows}
 [ -f "$build/CMakeCache.txt" ] || configure_windows_build "$build" >/dev/null
 cmake --build "$build" --target velmora_screenshots
 
-volume=$build/screenshots-ntfs
+# Mounted where the Linux pictures' volume is, so the windows show the
+# same short path.
+volume=/tmp/ntfs-volume
 CI=true scripts/ntfs-volume.sh mount "$build/screenshots-ntfs.img" "$volume" 64M
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -59,10 +61,7 @@ for dpi in 96 144; do
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   suffix=""
   [ "$dpi" = 96 ] || suffix=-${dpi}dpi
-  folder=$volume/screenshots-$dpi
-  rm -rf "$folder"
-  mkdir -p "$folder"
-  (cd "$folder" && "$wine" "$build/tests/screenshots/velmora_screenshots.exe" "Z:${pictures//\//\\}" "$suffix")
+  (cd "$volume" && "$wine" "$build/tests/screenshots/velmora_screenshots.exe" "Z:${pictures//\//\\}" "$suffix")
   wineserver -k 2>/dev/null || true
 done
 for picture in windows-main-window windows-save-dialog windows-progress-window \
