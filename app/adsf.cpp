@@ -5,6 +5,7 @@
 #include "dialogs/savef.h"
 #include "dialogs/saveprogf.h"
 #include "platform/hidden_streams.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/runtime/syserror.h"
 #include "platform/shell.h"
 #include "shared/dropped_files.h"
@@ -50,6 +51,7 @@ TADSForm::TADSForm(forms::TForm* owner)
       StsBar(Control<forms::TStatusBar>(u"StsBar"))
 {
     ADSLBox.OnDblClick = [this](forms::TControl* sender) { ADSLBoxDblClick(sender); };
+    ADSLBox.OnKeyDown = [this](forms::TControl* sender, WORD& key) { ADSLBoxKeyDown(sender, key); };
     MakeBtn.OnClick = [this](forms::TControl* sender) { MakeBtnClick(sender); };
     FormCreate();
 }
@@ -124,7 +126,9 @@ void TADSForm::ShowEnumerationEnd(DWORD lastError)
 }
 
 // Saves the selected alternate stream to a file the user chooses, copying
-// as many bytes as the listing showed. The main stream is not saved.
+// as many bytes as the listing showed. The main stream is not saved. The
+// row's name, size and target are copied first: nothing that happens while
+// the dialogs are open changes what is copied.
 void TADSForm::ADSLBoxDblClick(forms::TControl*)
 {
     if (ADSLBox.Count() == 0)
@@ -132,18 +136,39 @@ void TADSForm::ADSLBoxDblClick(forms::TControl*)
     const int row = ADSLBox.ItemIndex();
     if (row < 0 || static_cast<std::size_t>(row) >= FStreamNames->size())
         return;
-    const std::u16string& name = (*FStreamNames)[static_cast<std::size_t>(row)];
+    const std::u16string name = (*FStreamNames)[static_cast<std::size_t>(row)];
     if (name.empty() || name == u"::$DATA")
         return;
+    const std::int64_t size = FStreamSizes[static_cast<std::size_t>(row)];
     const std::u16string target = TrgLB.Caption();
     std::u16string destination;
     if (!dialogs::ShowSaveForm(this, FileNamePart(target) + name, destination))
         return;
-    dialogs::ShowSaveProgForm(this, target + name, destination, FStreamSizes[static_cast<std::size_t>(row)]);
+    dialogs::ShowSaveProgForm(this, target + name, destination, size);
 }
 
-// Writes the test file and folder into the current directory; a stream
-// that cannot be created gets the default report.
-void TADSForm::MakeBtnClick(forms::TControl*) { WriteTestDataSet(); }
+// Enter on a row does what a double-click does.
+void TADSForm::ADSLBoxKeyDown(forms::TControl* Sender, WORD& Key)
+{
+    if (Key != VK_RETURN)
+        return;
+    Key = 0;
+    ADSLBoxDblClick(Sender);
+}
+
+// Writes the test file and folder into the current directory and says so
+// in the status bar. A stream that cannot be created shows its error there
+// and gets the default report.
+void TADSForm::MakeBtnClick(forms::TControl*)
+{
+    try {
+        WriteTestDataSet();
+    } catch (const std::exception& error) {
+        StsBar.SetSimpleText(u"err: " + runtime::ReportText(error));
+        throw;
+    }
+    StsBar.SetSimpleText(u"ok! – test data written: " + std::u16string(TestFileName) + u", " +
+                         std::u16string(TestFolderName));
+}
 
 } // namespace app

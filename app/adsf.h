@@ -32,6 +32,7 @@ private:
     void FormDestroy();
     void WMDropFiles(forms::TMessage& message);
     void ADSLBoxDblClick(forms::TControl* Sender);
+    void ADSLBoxKeyDown(forms::TControl* Sender, WORD& Key);
     void MakeBtnClick(forms::TControl* Sender);
 
     void ListStreams(const std::u16string& target, ads::TFindStreamData& enumeration);

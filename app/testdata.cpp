@@ -45,12 +45,14 @@ std::string TestTextBytes(const std::u16string& text)
 
 void WriteTestDataSet()
 {
-    WriteText(u"velmora.txt", u"ABCDEFG");
-    WriteText(u"velmora.txt:ZZZ", std::u16string(17, u'Z'));
-    WriteBinary(u"velmora.txt:binary");
-    WriteText(u"velmora.txt:雲海石灯", u"古池や蛙飛込む水の音");
-    runtime::ForceDirectories(u"velmora");
-    WriteText(u"velmora:ADS on Folder", u"ADS on Folder Data");
+    const std::u16string file(TestFileName);
+    const std::u16string folder(TestFolderName);
+    WriteText(file, u"ABCDEFG");
+    WriteText(file + u":ZZZ", std::u16string(17, u'Z'));
+    WriteBinary(file + u":binary");
+    WriteText(file + u":雲海石灯", u"古池や蛙飛込む水の音");
+    runtime::ForceDirectories(folder);
+    WriteText(folder + u":ADS on Folder", u"ADS on Folder Data");
 }
 
 } // namespace app

@@ -4,8 +4,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace app {
+
+// The test file and the test folder, in the current directory.
+constexpr std::u16string_view TestFileName = u"velmora.txt";
+constexpr std::u16string_view TestFolderName = u"velmora";
 
 // Writes the set in order, each stream created anew (or truncated) without
 // sharing and closed at once. A stream that cannot be created raises

@@ -5,7 +5,6 @@
 // - a whole walk over 8,000 named streams, under either strategy, against
 //   the bare calls any lister must make: one getxattr of the volume's
 //   stream list and one stat per stream.
-#include <cstdio>
 #include <vector>
 
 #include <sys/stat.h>
@@ -17,20 +16,12 @@
 #include "bench/enumeration_pairs.h"
 #include "bench/stream_walk.h"
 #include "platform/win32.h"
-#include "streams/ADSUtils.h"
 
 namespace {
 
 enumbench::BenchFiles files;
 
 using enumbench::WalkStreams;
-
-void CheckCount(benchmark::State& state, int count, int expected)
-{
-    if (count != expected)
-        state.SkipWithError(("reported " + std::to_string(count) + " streams, expected " +
-                             std::to_string(expected)).c_str());
-}
 
 // The baseline: what any lister of the streams must ask the volume.
 int BareCalls(const std::string& file, std::vector<char>& list, std::string& streamPath)
@@ -58,8 +49,8 @@ void BM_BackupWalkOfOneGiBFileAgainstEmptyFile(benchmark::State& state)
     const std::u16string big = platform::FromUtf8(files.bigFile);
     const std::u16string empty = platform::FromUtf8(files.emptyFile);
     enumbench::RunPairs(
-        state, __func__, [&] { CheckCount(state, WalkStreams(big, true), 1); },
-        [&] { CheckCount(state, WalkStreams(empty, true), 1); });
+        state, __func__, [&] { enumbench::CheckCount(state, WalkStreams(big, true), 1); },
+        [&] { enumbench::CheckCount(state, WalkStreams(empty, true), 1); });
 }
 
 // A whole walk over the many streams against the bare calls.
@@ -70,8 +61,8 @@ void WalkAgainstBareCalls(benchmark::State& state, const std::string& name, bool
     std::string streamPath;
     const int expected = enumbench::ManyStreamsCount + 1;
     enumbench::RunPairs(
-        state, name, [&] { CheckCount(state, WalkStreams(path, backupWalk), expected); },
-        [&] { CheckCount(state, BareCalls(files.manyStreams, list, streamPath), expected); });
+        state, name, [&] { enumbench::CheckCount(state, WalkStreams(path, backupWalk), expected); },
+        [&] { enumbench::CheckCount(state, BareCalls(files.manyStreams, list, streamPath), expected); });
 }
 
 void BM_FindStreamWalkAgainstBareCalls(benchmark::State& state) { WalkAgainstBareCalls(state, __func__, false); }
@@ -92,19 +83,5 @@ const std::vector<enumbench::PairGoal> goals = {
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        files = enumbench::PrepareBenchFiles();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "enumeration_bench: %s\n", e.what());
-        return 1;
-    }
-    ads::BindStreamFunctions();
-    benchmark::RunSpecifiedBenchmarks();
-    ads::ReleaseStreamFunctions();
-    benchmark::Shutdown();
-    enumbench::PrintRatios(goals);
-    return 0;
+    return enumbench::RunWalkBenchmarks(argc, argv, "enumeration_bench", [] { files = enumbench::PrepareBenchFiles(); }, goals);
 }

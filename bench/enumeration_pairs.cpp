@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+
+#include "streams/ADSUtils.h"
 
 namespace enumbench {
 
@@ -37,6 +40,33 @@ void PrintRatios(const std::vector<PairGoal>& goals)
                     Quantile(ratios, 0.25), Quantile(ratios, 0.75), ratios.size(), goal.atMost,
                     median <= goal.atMost ? "met" : "MISSED");
     }
+}
+
+void CheckCount(benchmark::State& state, int count, int expected)
+{
+    if (count != expected)
+        state.SkipWithError(("reported " + std::to_string(count) + " streams, expected " +
+                             std::to_string(expected)).c_str());
+}
+
+int RunWalkBenchmarks(int argc, char** argv, const char* program, const std::function<void()>& prepare,
+                      const std::vector<PairGoal>& goals)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        prepare();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
+        return 1;
+    }
+    ads::BindStreamFunctions();
+    benchmark::RunSpecifiedBenchmarks();
+    ads::ReleaseStreamFunctions();
+    benchmark::Shutdown();
+    PrintRatios(goals);
+    return 0;
 }
 
 } // namespace enumbench

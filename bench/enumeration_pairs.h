@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,5 +64,15 @@ void RunPairs(benchmark::State& state, const std::string& name, Measured measure
 // Prints, for each goal, the median ratio of its pairs and the middle half
 // of their spread.
 void PrintRatios(const std::vector<PairGoal>& goals);
+
+// Fails the benchmark when a walk reported another number of streams.
+void CheckCount(benchmark::State& state, int count, int expected);
+
+// The whole run of a paired walk benchmark: `prepare` makes its files (it
+// throws with the reason when it cannot), the find-stream functions are
+// bound as at the program's start, the benchmarks run and the ratios are
+// printed. Returns the exit status.
+int RunWalkBenchmarks(int argc, char** argv, const char* program, const std::function<void()>& prepare,
+                      const std::vector<PairGoal>& goals);
 
 } // namespace enumbench

@@ -4,6 +4,7 @@
 #   scripts/bench.sh enumeration [Google Benchmark options]
 #   scripts/bench.sh testdata [Google Benchmark options]
 #   scripts/bench.sh drop [Google Benchmark options]
+#   scripts/bench.sh samba [Google Benchmark options]   (on a tmpfs of its own)
 #   scripts/bench.sh startup
 #   scripts/bench.sh export [ROUNDS]
 #   scripts/bench.sh windows-startup [RUNS [DPI...]]
@@ -19,10 +20,10 @@ windows-startup)
   shift
   exec bench/windows-startup.sh "$@"
   ;;
-enumeration | testdata | drop) targets=("${suite}_bench") ;;
+enumeration | testdata | drop | samba) targets=("${suite}_bench") ;;
 startup) targets=(startup_velmora startup_minimal_qt) ;;
 *)
-  echo "usage: $0 enumeration|testdata|drop|startup|export|windows-startup [options]" >&2
+  echo "usage: $0 enumeration|testdata|drop|samba|startup|export|windows-startup [options]" >&2
   exit 2
   ;;
 esac
@@ -57,6 +58,17 @@ if [ "$suite" = startup ]; then
       printf "Instructions velmora / minimal Qt program: %.3f (%d / %d)\n",
         n["startup_velmora"] / n["startup_minimal_qt"], n["startup_velmora"], n["startup_minimal_qt"] }'
   fi
+  exit 0
+fi
+
+if [ "$suite" = samba ]; then
+  # Streams in Samba's attributes: ext4 holds about 4 KB of them a file, a
+  # tmpfs holds 1,000 streams.
+  folder="$(pwd)/$build/bench-attributes"
+  mkdir -p "$folder"
+  mountpoint -q "$folder" || mount -t tmpfs -o size=64m velmora-bench "$folder"
+  trap 'umount "$folder"' EXIT
+  VELMORA_BENCH_DIR="$folder" "$build/bench/samba_bench" --benchmark_enable_random_interleaving=true "$@"
   exit 0
 fi
 

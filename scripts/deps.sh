@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-apps imagemagick hyperfine time
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   dpkg-dev file lintian appstream xdotool x11-utils
+  samba samba-vfs-modules smbclient
 )
 # The Windows build: MinGW-w64 cross-compiler, GoogleTest's sources, Wine with
 # its fonts (Tahoma), and for driving the program from outside: Xvfb,

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/forms/definition.h"
+#include "platform/win32.h"
 
 namespace forms {
 
@@ -21,6 +22,10 @@ using TNotifyEvent = std::function<void(TControl* Sender)>;
 // A typed character reaches the handler before the edit; setting it to 0
 // discards the keystroke.
 using TKeyPressEvent = std::function<void(TControl* Sender, char16_t& Key)>;
+// A key pressed while the control has the focus, as its virtual-key code
+// (VK_RETURN, VK_SPACE, the arrows, …) before the control acts on it;
+// setting it to 0 keeps the control from seeing it.
+using TKeyEvent = std::function<void(TControl* Sender, WORD& Key)>;
 
 class TControl {
 public:
@@ -71,6 +76,7 @@ public:
     int ItemIndex() const;
 
     TNotifyEvent OnDblClick;
+    TKeyEvent OnKeyDown;
 };
 
 class TCheckBox : public TControl {

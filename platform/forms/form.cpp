@@ -7,9 +7,30 @@
 
 #include "platform/forms/application.h"
 #include "platform/forms/backend.h"
+#include "platform/shell.h"
 #include "platform/wide.h"
 
 namespace forms {
+
+namespace {
+
+// The modal forms that are up, the innermost last.
+std::vector<const TForm*>& ModalForms()
+{
+    static std::vector<const TForm*> forms;
+    return forms;
+}
+
+// Keeps a form among the modal ones for as long as its loop runs.
+class TModalScope {
+public:
+    explicit TModalScope(const TForm& form) { ModalForms().push_back(&form); }
+    ~TModalScope() { ModalForms().pop_back(); }
+    TModalScope(const TModalScope&) = delete;
+    TModalScope& operator=(const TModalScope&) = delete;
+};
+
+} // namespace
 
 void TForm::BuildControls()
 {
@@ -39,10 +60,16 @@ int TForm::ShowModal()
 {
     modalResult_ = mrNone;
     modal_ = true;
-    const int closedWith = backend::RunModal(*this);
+    int closedWith = mrCancel;
+    {
+        const TModalScope scope(*this);
+        closedWith = backend::RunModal(*this);
+    }
     modal_ = false;
     return modalResult_ != mrNone ? modalResult_ : closedWith;
 }
+
+bool TForm::TakesInput() const { return ModalForms().empty() || ModalForms().back() == this; }
 
 void TForm::SetModalResult(int result)
 {
@@ -57,8 +84,15 @@ void TForm::CloseIfModalResult()
         backend::EndModal(*this, modalResult_);
 }
 
+// A drop on a form that takes no input changes nothing; the drop is still
+// finished, as its handler would have done.
 void TForm::Dispatch(TMessage& message)
 {
+    if (message.Msg == WM_DROPFILES && !TakesInput()) {
+        DragFinish(reinterpret_cast<HDROP>(message.WParam));
+        message.Result = 0;
+        return;
+    }
     ++dispatchDepth_;
     Guarded([&] { WndProc(message); });
     --dispatchDepth_;

@@ -36,7 +36,8 @@ public:
     TForm* Owner() const { return owner_; }
 
     // Shows the form modally; returns the modal result that closed it.
-    // Escape and the close box close it with mrCancel.
+    // Escape and the close box close it with mrCancel. While it is up, every
+    // other form takes no input.
     int ShowModal();
     int ModalResult() const { return modalResult_; }
     // A non-zero result closes a modal form once the handler running now
@@ -62,6 +63,10 @@ public:
     // run with the default report of an escaped exception; a modal result
     // set meanwhile takes effect afterwards.
     void Dispatch(TMessage& message);
+    // For the backend: false while a modal form other than this one is up.
+    // A form that takes no input ignores drops (finishing them), clicks,
+    // double-clicks and keys meant for its handlers.
+    bool TakesInput() const;
     // For the backend: the form has just been shown.
     void DispatchShow();
     // For the backend: the form runs modally now, so its close box and

@@ -21,14 +21,16 @@ void Click(TControl& control);
 void DoubleClickRow(TListBox& list, int row);
 // A character typed into an edit that has the focus (it is given it).
 void Type(TEdit& edit, char16_t character);
-enum class TKey { Tab, Escape, Enter, Backspace };
-// A key pressed in a form, to the control that has the focus.
+enum class TKey { Tab, Escape, Enter, Backspace, Space, Up, Down };
+// A key pressed and released in a form, to the control that has the focus.
 void Press(TForm& form, TKey key);
 // The shell's drop of `paths` on the form, as the file manager makes it;
 // true when the form took it (it called DragAcceptFiles).
 bool Drop(TForm& form, const std::vector<std::u16string>& paths);
 // A click on the form's close box.
 void CloseBox(TForm& form);
+// The form made the active window again, as by a click on its title bar.
+void Activate(TForm& form);
 
 // ---- What the real windows show -----------------------------------------
 

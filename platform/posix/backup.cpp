@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/posix/backup_records.h"
+#include "platform/posix/dos_streams.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/share_modes.h"
 
@@ -26,6 +28,7 @@ struct BackupContext {
     std::string head;        // its head and name bytes
     std::uint64_t pos = 0;   // bytes of it consumed, head and name included
     UniqueFd streamFd;       // its named stream, once opened
+    std::optional<std::string> attributeBytes; // its attribute's stream bytes, once read
 
     const BackupRecord* Current() const { return index < records.size() ? &records[index] : nullptr; }
     std::uint64_t DataPos() const { return pos - head.size(); }
@@ -43,6 +46,7 @@ struct BackupContext {
         index = newIndex;
         pos = 0;
         streamFd.reset();
+        attributeBytes.reset();
         head = Current() ? EncodeRecordHead(*Current()) : std::string();
     }
     // Moves past finished records; false at the end of the backup stream.
@@ -156,6 +160,25 @@ int DataDescriptor(BackupContext& context)
     return context.streamFd.get();
 }
 
+// Copies up to `want` bytes of a stream kept in an attribute, read when
+// first asked for; short when the stream shrank since it was listed.
+long long ReadAttributeData(BackupContext& context, char* out, std::uint64_t want, DWORD& error)
+{
+    const auto& record = *context.Current();
+    if (!context.attributeBytes) {
+        context.attributeBytes = ReadDosStreamBytes(record.streamPath, record.attribute);
+        if (!context.attributeBytes) {
+            error = errno == ENODATA ? ERROR_FILE_NOT_FOUND : Win32ErrorFromErrno(errno);
+            return -1;
+        }
+    }
+    const std::string_view bytes = *context.attributeBytes;
+    const std::uint64_t from = std::min<std::uint64_t>(context.DataPos(), bytes.size());
+    const std::uint64_t count = std::min<std::uint64_t>(want, bytes.size() - from);
+    std::memcpy(out, bytes.data() + from, count);
+    return static_cast<long long>(count);
+}
+
 // Reads up to `want` data bytes of the current record. Returns the count,
 // which is short when the data ended early (it shrank since the list was
 // taken), or -1 with the Win32 error in `error`.
@@ -166,6 +189,8 @@ long long ReadData(BackupContext& context, char* out, std::uint64_t want, DWORD&
         std::memcpy(out, record.bytes.data() + context.DataPos(), want);
         return static_cast<long long>(want);
     }
+    if (record.source == BackupRecord::Source::Attribute)
+        return ReadAttributeData(context, out, want, error);
     if (record.source == BackupRecord::Source::MainData && context.file->pathOnly != PathOnly::No) {
         error = ERROR_CANT_ACCESS_FILE; // nothing of a special file is read
         return -1;

@@ -6,9 +6,10 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include "platform/posix/dos_streams.h"
 #include "platform/posix/errors.h"
+#include "platform/posix/stream_path.h"
 #include "platform/posix/streams_list.h"
-#include "platform/wide.h"
 
 namespace platform::posix {
 
@@ -64,9 +65,31 @@ void AddAttributeRecord(std::vector<BackupRecord>& records, const FileObject& fi
     records.push_back(std::move(record));
 }
 
+DWORD AddDosStreams(std::vector<BackupRecord>& records, const FileObject& file)
+{
+    const auto dos = ReadDosStreams(file.hostPath, file.pathOnly != PathOnly::Unfollowable);
+    if (dos.error)
+        return Win32ErrorForPath(dos.error, file.hostPath);
+    for (auto& stream : dos.streams) {
+        BackupRecord record;
+        record.id = BACKUP_ALTERNATE_DATA;
+        record.source = BackupRecord::Source::Attribute;
+        record.streamPath = file.hostPath;
+        record.size = stream.size;
+        record.name = ListedStreamName(stream.name);
+        record.attribute = std::move(stream.attribute);
+        records.push_back(std::move(record));
+    }
+    return ERROR_SUCCESS;
+}
+
+// The volume's own named streams, or, on a file system without them, those
+// a file server keeps in attributes.
 DWORD AddNamedStreams(std::vector<BackupRecord>& records, const FileObject& file)
 {
     const auto list = ReadStreamsList(file.hostPath, file.pathOnly != PathOnly::Unfollowable);
+    if (list.support == StreamSupport::Unsupported)
+        return AddDosStreams(records, file);
     if (list.support == StreamSupport::Error)
         return Win32ErrorForPath(list.error, file.hostPath);
     for (const auto& name : list.names) {
@@ -78,7 +101,7 @@ DWORD AddNamedStreams(std::vector<BackupRecord>& records, const FileObject& file
         if (::lstat(record.streamPath.c_str(), &st) < 0)
             continue; // removed since the list was read
         record.size = st.st_size;
-        record.name = u":" + FromUtf8(name) + u":$DATA";
+        record.name = ListedStreamName(name);
         records.push_back(std::move(record));
     }
     return ERROR_SUCCESS;

@@ -16,6 +16,7 @@ struct BackupRecord {
         Bytes,       // data taken when the list was made (attributes)
         MainData,    // the opened file's own data
         NamedStream, // the data of "file:name", opened when first read
+        Attribute,   // a stream kept in an attribute of the file, read when first read
     };
     DWORD id = BACKUP_DATA;
     DWORD attributes = STREAM_NORMAL_ATTRIBUTE;
@@ -23,7 +24,8 @@ struct BackupRecord {
     std::u16string name; // without NUL; empty for most ids
     Source source = Source::Bytes;
     std::string bytes;      // Source::Bytes
-    std::string streamPath; // Source::NamedStream
+    std::string streamPath; // Source::NamedStream; the file for Source::Attribute
+    std::string attribute;  // Source::Attribute
 };
 
 // The 20-byte head (little-endian) followed by the UTF-16LE name.

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/posix/dos_streams.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/handles.h"
 #include "platform/posix/stream_path.h"
@@ -39,17 +40,31 @@ void Fill(const StreamEntry& entry, LPVOID out)
     data->cStreamName[length] = 0;
 }
 
-// Appends the named streams; returns 0 or the Win32 error.
+// Appends the streams a file server keeps in attributes of the item.
+DWORD AppendDosStreams(const ResolvedPath& item, std::vector<StreamEntry>& entries)
+{
+    const auto dos = ReadDosStreams(item.file, !item.unfollowable);
+    if (dos.error)
+        return Win32ErrorForPath(dos.error, item.file);
+    for (const auto& stream : dos.streams)
+        entries.push_back({stream.size, ListedStreamName(stream.name)});
+    return ERROR_SUCCESS;
+}
+
+// Appends the named streams: the volume's own, or, on a file system
+// without them, those kept in attributes. Returns 0 or the Win32 error.
 DWORD AppendNamedStreams(const ResolvedPath& item, std::vector<StreamEntry>& entries)
 {
     const auto list = ReadStreamsList(item.file, !item.unfollowable);
+    if (list.support == StreamSupport::Unsupported)
+        return AppendDosStreams(item, entries);
     if (list.support == StreamSupport::Error)
         return Win32ErrorForPath(list.error, item.file);
     for (const auto& name : list.names) {
         struct stat st {};
         if (::lstat((item.file + ":" + name).c_str(), &st) < 0)
             continue; // removed since the list was read
-        entries.push_back({st.st_size, u":" + platform::FromUtf8(name) + u":$DATA"});
+        entries.push_back({st.st_size, ListedStreamName(name)});
     }
     return ERROR_SUCCESS;
 }

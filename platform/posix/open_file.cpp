@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/dos_stream_open.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/share_modes.h"
 
@@ -150,6 +151,8 @@ UniqueFd ReadableForLocks(const std::string& host, DWORD access)
 
 OpenResult OpenResolved(const ResolvedPath& path, const OpenRequest& request)
 {
+    if (!path.attribute.empty())
+        return OpenDosStream(path, request);
     if (path.unfollowable && !path.isStream())
         return OpenPathOnly(path, request, PathOnly::Unfollowable);
     if (IsSpecialFile(path.host))

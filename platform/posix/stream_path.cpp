@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/dos_streams.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/streams_list.h"
 #include "platform/wide.h"
@@ -90,6 +91,7 @@ void SetItem(ResolvedPath& out, const Item& item)
     out.host = item.path;
     out.stream.clear();
     out.unfollowable = item.unfollowable;
+    out.attribute.clear();
 }
 
 // The whole path as one item, a link resolved.
@@ -114,6 +116,23 @@ DWORD ApplyStreamSyntax(const ParsedStreamPath& parsed, const Item& item, Resolv
     SetItem(out, item);
     out.stream = ToUtf8(parsed.name);
     out.host = out.file + ":" + out.stream;
+    return ERROR_SUCCESS;
+}
+
+// A file system without named streams of its own: the stream may be one a
+// file server keeps in an attribute of the item; else the name is invalid.
+DWORD ResolveDosStream(const ParsedStreamPath& parsed, const Item& item, ResolvedPath& out)
+{
+    if (parsed.kind != Kind::NamedStream || item.unfollowable)
+        return ERROR_INVALID_NAME;
+    const std::string name = ToUtf8(parsed.name);
+    auto attribute = FindDosStream(item.path, name);
+    if (!attribute)
+        return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_NAME;
+    SetItem(out, item);
+    out.stream = name;
+    out.host = out.file + ":" + name;
+    out.attribute = std::move(*attribute);
     return ERROR_SUCCESS;
 }
 
@@ -171,6 +190,11 @@ std::string ParentFolder(const std::string& hostPath)
     return folder;
 }
 
+std::u16string ListedStreamName(std::string_view name)
+{
+    return u":" + FromUtf8(name) + u":$DATA";
+}
+
 bool IsUnfollowableReparseText(std::string_view linkText)
 {
     return linkText.starts_with("unsupported reparse tag 0x");
@@ -193,7 +217,7 @@ DWORD ResolvePath(std::u16string_view path, ResolvedPath& out)
         return ApplyStreamSyntax(parsed, item, out);
     case StreamSupport::Unsupported:
         if (!Exists(whole))
-            return ERROR_INVALID_NAME;
+            return ResolveDosStream(parsed, item, out);
         return SetWhole(out, whole);
     default:
         break;

@@ -26,6 +26,10 @@ struct ParsedStreamPath {
     std::u16string_view name; // the stream name without its type
 };
 
+// The name the find-stream functions and the backup walk give the named
+// stream `name` (UTF-8): ":name:$DATA".
+std::u16string ListedStreamName(std::string_view name);
+
 // Syntax only: touches no file system.
 ParsedStreamPath ParseStreamPath(std::u16string_view path);
 
@@ -38,13 +42,18 @@ struct ResolvedPath {
     // text ntfs-3g writes as "unsupported reparse tag 0x..."): `file` is
     // the link itself, whose named streams can be listed but not opened.
     bool unfollowable = false;
+    // A stream a file server keeps in an attribute of `file` (where the
+    // file system has no named streams of its own): the attribute's name.
+    std::string attribute;
     bool isStream() const { return !stream.empty(); }
 };
 
 // Resolves a program path against the file systems. A path that exists as
 // a whole is that file (Linux names may hold ':'); otherwise a colon in the
 // last component names a stream, which a file system without named streams
-// refuses with ERROR_INVALID_NAME. An item that is a symbolic link stands
+// refuses with ERROR_INVALID_NAME unless the item keeps the stream in a
+// file server's attribute (ERROR_ACCESS_DENIED where it may not be read).
+// An item that is a symbolic link stands
 // for its target, as Windows follows its own links: "link:name" is the
 // stream of the target. Returns 0 or the Win32 error (ERROR_FILE_NOT_FOUND
 // for a dangling link, ERROR_CANT_RESOLVE_FILENAME for a loop of links).

@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "tests/support/held_open.h"
 #include "tests/support/save_dialogs.h"
 #include "tests/support/stream_binding.h"
+#include "tests/support/test_data_bytes.h"
 #include "tests/support/test_volume.h"
 
 namespace {
@@ -70,6 +73,34 @@ void ExpectFourStreamListing(const app::TADSForm& form)
 }
 
 bool IsSaveForm(forms::TForm& modal) { return dynamic_cast<dialogs::TSaveForm*>(&modal) != nullptr; }
+
+// Moves the selection to `row` with the arrow keys; the list has the focus.
+void SelectRowByKeys(app::TADSForm& form, int row)
+{
+    for (int step = 0; step < List(form).Count() + 2 && List(form).ItemIndex() != row; ++step)
+        td::Press(form, List(form).ItemIndex() < row ? td::TKey::Down : td::TKey::Up);
+}
+
+// Tabs to the list, selects the row with the keys and presses Enter on it;
+// true when a modal window opened meanwhile (it is closed).
+bool OpensAWindowOnEnter(app::TADSForm& form, int row)
+{
+    for (int tab = 0; tab < 4 && td::Focused(form) != u"ADSLBox"; ++tab)
+        td::Press(form, td::TKey::Tab);
+    EXPECT_EQ(td::Focused(form), u"ADSLBox");
+    SelectRowByKeys(form, row);
+    EXPECT_EQ(List(form).ItemIndex(), row);
+    bool opened = false;
+    td::WhenModal(
+        [&opened](forms::TForm& modal) {
+            opened = true;
+            td::CloseBox(modal);
+        },
+        nullptr, 500);
+    td::Press(form, td::TKey::Enter);
+    td::WaitUntil([] { return false; }, 600);
+    return opened;
+}
 
 // The program binds the find-stream functions before its window exists;
 // so does every test here, and it undoes what it changed.
@@ -581,6 +612,8 @@ TEST_F(ScriptedRowsTest, AStreamWithoutANameShowsTheNaRowThatIsNotSaved)
     EXPECT_EQ(Status(form_), u"ok!");
     EXPECT_FALSE(OpensAWindowOnRow(form_, 1));
     EXPECT_TRUE(OpensAWindowOnRow(form_, 2)) << "the named stream beside it is offered";
+    EXPECT_FALSE(OpensAWindowOnEnter(form_, 1)) << "Enter refuses it as a double-click does";
+    EXPECT_TRUE(OpensAWindowOnEnter(form_, 2));
 }
 
 TEST_F(ScriptedRowsTest, AtADriveRootTheDisplayNameIsTheStreamNameAlone)
@@ -612,6 +645,7 @@ TEST_P(MainStreamRefusalTest, RefusesExactlyTheMainStreamsName)
     DropWithRecords(dir_.u16(), testsupport::BackupScript().Record(BACKUP_ALTERNATE_DATA, GetParam().name, 4));
     ASSERT_EQ(form_.StreamNames(), Texts{GetParam().name});
     EXPECT_EQ(OpensAWindowOnRow(form_, 0), GetParam().offered);
+    EXPECT_EQ(OpensAWindowOnEnter(form_, 0), GetParam().offered) << "Enter on the row";
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, MainStreamRefusalTest,
@@ -738,5 +772,237 @@ INSTANTIATE_TEST_SUITE_P(Strategies, ServedStreamsTest, ::testing::Values(true, 
                          [](const auto& testInfo) {
                              return std::string(testInfo.param ? "FindStreamFunctions" : "BackupWalk");
                          });
+
+// ---- The keyboard, long paths, and no input while a dialog is open ------
+
+TEST_F(MainWindowTest, TheFocusReturnsToItsControlWhenTheWindowIsActivatedAgain)
+{
+    app::TADSForm form;
+    form.Show();
+    ASSERT_TRUE(td::WaitUntil([&] { return td::Focused(form) == u"ADSLBox"; }));
+    td::Press(form, td::TKey::Tab);
+    ASSERT_EQ(td::Focused(form), u"UseAPICBox");
+    {
+        app::TADSForm other;
+        other.Show();
+        td::Activate(other);
+        EXPECT_TRUE(td::WaitUntil([&] { return td::Focused(other) == u"ADSLBox"; }, 2000));
+    }
+    td::Activate(form);
+    EXPECT_TRUE(td::WaitUntil([&] { return td::Focused(form) == u"UseAPICBox"; }, 2000)) << platform::ToUtf8(td::Focused(form));
+}
+
+// A real file on the volume, "velmora.txt" with the streams ZZZ and
+// binary, its rows served by the fake kernel32's find-stream functions for
+// any path (Wine's own list nothing), dropped on the shown window.
+class ServedFileTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_NTFS();
+        testsupport::WriteBytes(file_, "main");
+        testsupport::WriteBytes(file_.string() + ":ZZZ", zzz_);
+        testsupport::WriteBytes(file_.string() + ":binary", std::string(3000, 'b'));
+        fs::create_directory(out_);
+    }
+
+    void ServeAndDrop(const std::vector<testsupport::FoundStream>& streams)
+    {
+        kernel32_.ServeFindStreams(streams);
+        ads::BindStreamFunctions();
+        testsupport::SetChecked(StrategyBox(form_), true);
+        form_.Show();
+        ASSERT_TRUE(td::Drop(form_, {target_}));
+        ASSERT_EQ(form_.StreamNames().size(), streams.size());
+    }
+
+    int RowOf(const std::u16string& name) const
+    {
+        const Texts& names = form_.StreamNames();
+        return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+    }
+
+    testsupport::FakeKernel32 kernel32_;
+    ScratchDir dir_{testsupport::NtfsTestParent()};
+    const fs::path file_ = dir_.path() / "velmora.txt";
+    const std::u16string target_ = dir_.u16("velmora.txt");
+    const fs::path out_ = dir_.path() / "out";
+    const std::string zzz_ = "ZZZ stream, 36 bytes, saved as such.";
+    app::TADSForm form_;
+};
+
+// The names as Windows reports them, ending in the type ":$DATA".
+const std::vector<testsupport::FoundStream> TypedStreams = {
+    {u"::$DATA", 4}, {u":binary:$DATA", 3000}, {u":ZZZ:$DATA", 36}};
+
+// What reaches the main window while the save dialog is open.
+enum class Input { Drop, ClickOnMake, DoubleClickOnARow };
+
+void PrintTo(Input input, std::ostream* os)
+{
+    *os << (input == Input::Drop ? "Drop" : input == Input::ClickOnMake ? "ClickOnMake" : "DoubleClickOnARow");
+}
+
+class InputWhileSavingTest : public ServedFileTest, public ::testing::WithParamInterface<Input> {
+protected:
+    // Gives the main window the input; a drop comes as the toolkit's or
+    // the shell's, and as a drop block posted to the window.
+    void Deliver(const std::u16string& otherFile)
+    {
+        switch (GetParam()) {
+        case Input::Drop:
+            td::Drop(form_, {otherFile});
+            form_.PostMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(testsupport::NewDropHandle({otherFile})));
+            break;
+        case Input::ClickOnMake:
+            td::Click(MakeButton(form_));
+            break;
+        case Input::DoubleClickOnARow:
+            td::DoubleClickRow(List(form_), RowOf(u":binary:$DATA"));
+            break;
+        }
+        td::WaitUntil([] { return false; }, 400);
+    }
+};
+
+TEST_P(InputWhileSavingTest, ChangesNothingAndTheDoubleClickedStreamIsSaved)
+{
+    ServeAndDrop(TypedStreams);
+    // The Make button would write into the current directory.
+    ScratchDir elsewhere(testsupport::NtfsTestParent());
+    testsupport::WriteBytes(elsewhere.path() / "other.txt", "other");
+    testsupport::InDirectory here(elsewhere.path());
+    const Texts rowsBefore = Rows(form_);
+    const std::size_t unfinishedBefore = testsupport::UnfinishedDropHandles();
+
+    Texts rowsDuring;
+    std::u16string targetDuring, statusDuring;
+    int otherDialogs = 0;
+    testsupport::WhenModalIs(IsSaveForm, [&](forms::TForm& save) {
+        td::WhenModal(
+            [&otherDialogs](forms::TForm& other) {
+                ++otherDialogs;
+                td::CloseBox(other);
+            },
+            &save, 300);
+        Deliver(elsewhere.u16("other.txt"));
+        rowsDuring = Rows(form_);
+        targetDuring = Target(form_);
+        statusDuring = Status(form_);
+        Get<forms::TEdit>(save, u"FolderEd").SetText(testsupport::U16(out_));
+        td::Click(Get<forms::TButton>(save, u"SaveBtn"));
+    });
+    std::u16string report, buttonAtClose;
+    td::WhenMessageBox(&report, 60000);
+    testsupport::CloseProgressWhenDone([&report] { return !report.empty(); }, buttonAtClose, 60000);
+
+    td::DoubleClickRow(List(form_), RowOf(u":ZZZ:$DATA"));
+
+    EXPECT_EQ(rowsDuring, rowsBefore);
+    EXPECT_EQ(targetDuring, target_);
+    EXPECT_EQ(statusDuring, u"ok!");
+    EXPECT_EQ(otherDialogs, 0);
+    EXPECT_EQ(kernel32_.findPaths(), Texts{target_}) << "listed once, before the dialog";
+    EXPECT_EQ(testsupport::UnfinishedDropHandles(), unfinishedBefore) << "every drop is finished";
+    EXPECT_FALSE(fs::exists(elsewhere.path() / "velmora.txt"));
+    EXPECT_EQ(Rows(form_), rowsBefore);
+    if (testsupport::RunningUnderWine()) {
+        const std::string source = platform::ToUtf8(target_ + u":ZZZ:$DATA");
+        EXPECT_EQ(platform::ToUtf8(report).rfind("Cannot open file \"" + source + "\". ", 0), 0u)
+            << platform::ToUtf8(report);
+        GTEST_SKIP() << "not served by Wine: " << WINE_DATA_SUFFIX;
+    }
+    EXPECT_EQ(report, u"");
+    EXPECT_EQ(buttonAtClose, u"&Ok");
+    EXPECT_EQ(testsupport::ReadBytes(out_ / "velmora.txt.ZZZ"), zzz_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, InputWhileSavingTest,
+                         ::testing::Values(Input::Drop, Input::ClickOnMake, Input::DoubleClickOnARow),
+                         [](const auto& testInfo) {
+                             std::ostringstream name;
+                             PrintTo(testInfo.param, &name);
+                             return name.str();
+                         });
+
+bool IsFinishedProgress(forms::TForm& modal)
+{
+    return dynamic_cast<dialogs::TSaveProgForm*>(&modal) &&
+           td::Caption(Get<forms::TButton>(modal, u"CancelBtn")) == u"&Ok";
+}
+
+// The rows are served without the type ":$DATA" here, so that the copy's
+// source "<file>:ZZZ" is a path Wine hands to the volume as it is.
+TEST_F(ServedFileTest, FromADropToASavedFileWithKeysOnly)
+{
+    testsupport::InDirectory here(out_);  // the folder the save dialog proposes
+    ServeAndDrop({{u"::$DATA", 4}, {u":binary", 3000}, {u":ZZZ", 36}});
+    ASSERT_TRUE(td::WaitUntil([&] { return td::Focused(form_) == u"ADSLBox"; }));
+    SelectRowByKeys(form_, 2);
+    ASSERT_EQ(List(form_).ItemIndex(), 2);
+
+    std::u16string saveFocus, progressFocus;
+    testsupport::WhenModalIs(IsSaveForm, [&](forms::TForm& save) {
+        td::WaitUntil([&save] { return td::Focused(save) == u"NameEd"; }, 2000);
+        saveFocus = td::Focused(save);
+        td::Press(save, td::TKey::Enter);
+    });
+    testsupport::WhenModalIs(IsFinishedProgress, [&](forms::TForm& progress) {
+        progressFocus = td::Focused(progress);
+        td::Press(progress, td::TKey::Enter);
+    });
+    td::Press(form_, td::TKey::Enter);
+
+    EXPECT_EQ(saveFocus, u"NameEd");
+    EXPECT_EQ(progressFocus, u"CancelBtn");
+    EXPECT_EQ(testsupport::ReadBytes(out_ / "velmora.txt.ZZZ"), zzz_);
+    // The list has the focus again, and the arrows move on from the row.
+    EXPECT_TRUE(td::WaitUntil([&] { return td::Focused(form_) == u"ADSLBox"; }, 2000));
+    td::Press(form_, td::TKey::Up);
+    EXPECT_EQ(List(form_).ItemIndex(), 1);
+}
+
+// A path longer than the 260 characters of MAX_PATH, in folders of 100
+// characters each, is listed (under Wine its rows are served, the type
+// left out as above), shown clipped in the label, and its stream saved.
+TEST_F(MainWindowTest, APathLongerThan260CharactersIsListedAndItsStreamSaved)
+{
+    REQUIRE_NTFS();
+    ScratchDir dir(testsupport::NtfsTestParent());
+    fs::path folder = dir.path();
+    for (const char letter : {'a', 'b', 'c'})
+        folder /= std::string(100, letter);
+    fs::create_directories(folder);
+    const fs::path file = folder / "velmora.txt";
+    const std::string bytes(36, 'Z');
+    testsupport::WriteBytes(file, "main");
+    testsupport::WriteBytes(file.string() + ":ZZZ", bytes);
+    std::optional<testsupport::FakeKernel32> served;
+    std::u16string stream = u":ZZZ:$DATA";
+    if (testsupport::RunningUnderWine()) {
+        stream = u":ZZZ";
+        served.emplace();
+        served->ServeFindStreams({{u"::$DATA", 4}, {stream, 36}});
+        ads::BindStreamFunctions();
+    }
+    app::TADSForm form;
+    form.Show();
+    const std::u16string target = testsupport::U16(file);
+    ASSERT_GT(target.size(), 260u);
+
+    ASSERT_TRUE(td::Drop(form, {target}));
+
+    auto& label = Get<forms::TLabel>(form, u"TrgLB");
+    EXPECT_EQ(Target(form), target);
+    EXPECT_EQ(td::Geometry(label), (forms::TBounds{8, 8, 317, 18}));
+    EXPECT_GT(td::CaptionExtent(label), 317) << "the text is wider than the label, which clips it";
+    EXPECT_EQ(form.StreamNames(), (Texts{u"::$DATA", stream}));
+    EXPECT_EQ(form.StreamSizes(), (Sizes{4, 36}));
+    EXPECT_EQ(Status(form), u"ok!");
+    const SaveRun run = SaveRowInto(form, 1, folder);
+    EXPECT_EQ(run.report, u"");
+    EXPECT_EQ(run.buttonAtClose, u"&Ok");
+    EXPECT_EQ(testsupport::ReadBytes(folder / "velmora.txt.ZZZ"), bytes);
+}
 
 } // namespace

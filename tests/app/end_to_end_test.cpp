@@ -48,6 +48,8 @@ TEST_F(MakeButtonTest, WritesTheTestDataIntoTheCurrentDirectoryAndAgainTheSame)
     InDirectory here(dir.path());
     for (int press = 0; press < 2; ++press) {
         PressMake();
+        EXPECT_EQ(td::StatusText(Get<forms::TStatusBar>(form_, u"StsBar")),
+                  u"ok! – test data written: velmora.txt, velmora");
         EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt"), BomLe("ABCDEFG"));
         EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt:ZZZ"), BomLe(std::string(17, 'Z')));
         EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt:binary"), testsupport::BinaryStreamBytes());
@@ -68,6 +70,7 @@ TEST_F(MakeButtonTest, WithoutNamedStreamsReportsTheFirstStreamThatCannotBeCreat
     PressMake();
     EXPECT_EQ(platform::ToUtf8(shown), "Cannot create file \"" + (dir.path() / "velmora.txt:ZZZ").string() +
                                        "\". The filename, directory name, or volume label syntax is incorrect");
+    EXPECT_EQ(td::StatusText(Get<forms::TStatusBar>(form_, u"StsBar")), u"err: " + shown);
     EXPECT_EQ(ReadBytes(dir.path() / "velmora.txt"), BomLe("ABCDEFG"));
     EXPECT_FALSE(fs::exists(dir.path() / "velmora"));
     EXPECT_TRUE(td::IsVisible(form_));

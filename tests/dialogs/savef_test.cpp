@@ -172,6 +172,44 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"Escape", [](TSaveForm& f) { td::Press(f, td::TKey::Escape); }}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+// Save is the default button: Enter saves from wherever the focus is,
+// except on another button, which Enter presses instead.
+struct EnterCase {
+    const char* Name;
+    int Tabs;  // from the name field, where the focus starts
+    std::u16string_view Focus;
+    bool Saved;
+};
+
+class SaveFormEnterTest : public ::testing::TestWithParam<EnterCase> {};
+
+TEST_P(SaveFormEnterTest, SavesUnlessTheFocusIsOnCancel)
+{
+    std::u16string focused;
+    const Outcome outcome = ExecuteWith(u"velmora.txt:ZZZ:$DATA", [&](TSaveForm& form) {
+        td::WaitUntil([&form] { return td::Focused(form) == u"NameEd"; }, 2000);
+        FolderEd(form).SetText(u"/f");
+        for (int tab = 0; tab < GetParam().Tabs; ++tab)
+            td::Press(form, td::TKey::Tab);
+        focused = td::Focused(form);
+        td::Press(form, td::TKey::Enter);
+        if (form.ModalResult() == forms::mrNone)
+            td::CloseBox(form);
+    });
+    EXPECT_EQ(focused, GetParam().Focus);
+    EXPECT_EQ(outcome.Saved, GetParam().Saved);
+    if (GetParam().Saved) {
+        EXPECT_EQ(outcome.Path, u"/f" + std::u16string(1, platform::PathDelim) + u"velmora.txt.ZZZ");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, SaveFormEnterTest,
+                         ::testing::Values(EnterCase{"InTheName", 0, u"NameEd", true},
+                                           EnterCase{"InTheFolder", 1, u"FolderEd", true},
+                                           EnterCase{"OnSave", 3, u"SaveBtn", true},
+                                           EnterCase{"OnCancel", 4, u"CancelBtn", false}),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
 struct KeyCase {
     const char* Name;
     char16_t Typed;

@@ -113,6 +113,29 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SaveProgFormCompleteTest,
                          ::testing::Values(CompleteCase{1000000, 100}, CompleteCase{36, 100},
                                            CompleteCase{0, 0}));
 
+// The finished copy's "&Ok" has the focus; Enter or Space presses it.
+class SaveProgFormKeyTest : public SaveProgFormTest, public ::testing::WithParamInterface<td::TKey> {};
+
+TEST_P(SaveProgFormKeyTest, TheFocusedOkIsPressedByTheKey)
+{
+    MakeSource(std::string(5000, 'k'));
+    TSaveProgForm form(nullptr);
+    std::u16string focused;
+    testsupport::WhenModalIs(Finished, [&](forms::TForm& shown) {
+        focused = td::Focused(shown);
+        td::Press(shown, GetParam());
+        if (shown.ModalResult() == forms::mrNone)
+            td::CloseBox(shown);
+    });
+    EXPECT_EQ(Run(form, 5000), forms::mrOk);
+    EXPECT_EQ(focused, u"CancelBtn");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SaveProgFormKeyTest, ::testing::Values(td::TKey::Enter, td::TKey::Space),
+                         [](const auto& testCase) {
+                             return std::string(testCase.param == td::TKey::Enter ? "Enter" : "Space");
+                         });
+
 TEST_F(SaveProgFormTest, LargeStreamShowsOneAfterItsFirstChunk)
 {
     WriteBytes(carrier, "main");

@@ -1,5 +1,7 @@
 // The controls over Qt widgets: each kind built from its description,
 // its events passed to the control's handlers, its state read and set.
+#include <utility>
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QKeyEvent>
@@ -14,6 +16,7 @@
 #include "platform/forms/backend.h"
 #include "platform/forms/qt/item_height.h"
 #include "platform/forms/qt/native.h"
+#include "platform/shell.h"
 
 namespace forms {
 
@@ -48,9 +51,11 @@ QWidget* NewWidget(const TControlDef& definition, QWidget* parent)
     case TControlKind::CheckBox:
         return new QCheckBox(Text(definition.Caption), parent);
     case TControlKind::Button: {
-        // Enter does not press a button that lacks the focus.
+        // Enter presses the focused button (see TButtonKeys), else the
+        // form's default button if it has one; never another one.
         auto* button = new QPushButton(Text(definition.Caption), parent);
         button->setAutoDefault(false);
+        button->setDefault(definition.Default);
         return button;
     }
     case TControlKind::Edit:
@@ -101,9 +106,65 @@ private:
     TEdit& edit_;
 };
 
+// The virtual-key code of a Qt key; 0 for a key the forms do not report.
+WORD VirtualKey(int key)
+{
+    static const std::pair<int, WORD> Keys[] = {
+        {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN}, {Qt::Key_Escape, VK_ESCAPE},
+        {Qt::Key_Space, VK_SPACE},   {Qt::Key_Tab, VK_TAB},      {Qt::Key_Backspace, VK_BACK},
+        {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Up, VK_UP},        {Qt::Key_Down, VK_DOWN},
+        {Qt::Key_Left, VK_LEFT},     {Qt::Key_Right, VK_RIGHT},  {Qt::Key_Home, VK_HOME},
+        {Qt::Key_End, VK_END},       {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT},
+    };
+    for (const auto& [qtKey, virtualKey] : Keys)
+        if (qtKey == key)
+            return virtualKey;
+    return 0;
+}
+
+// A key pressed in a list box reaches its OnKeyDown before the list; a key
+// the handler sets to 0 does not reach the list.
+class TKeyDownFilter final : public QObject {
+public:
+    TKeyDownFilter(TListBox& list, QObject* parent) : QObject(parent), list_(list) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !list_.OnKeyDown || !list_.Form().TakesInput())
+            return QObject::eventFilter(watched, event);
+        WORD key = VirtualKey(static_cast<QKeyEvent*>(event)->key());
+        if (key == 0)
+            return false;
+        Guarded([&] { list_.OnKeyDown(&list_, key); });
+        return key == 0;
+    }
+
+private:
+    TListBox& list_;
+};
+
+// Enter on a button that has the focus presses it, as Space does.
+class TButtonKeys final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        static_cast<QPushButton*>(watched)->click();
+        return true;
+    }
+};
+
 void Notify(const TNotifyEvent& handler, TControl& sender)
 {
-    if (handler)
+    if (handler && sender.Form().TakesInput())
         Guarded([&] { handler(&sender); });
 }
 
@@ -129,15 +190,19 @@ void Connect(TControl& control)
         auto& list = static_cast<TListBox&>(control);
         QObject::connect(As<QListWidget>(list), &QListWidget::itemDoubleClicked, As<QListWidget>(list),
                          [&list] { Notify(list.OnDblClick, list); });
+        As<QListWidget>(list)->installEventFilter(new TKeyDownFilter(list, As<QListWidget>(list)));
         break;
     }
     case TControlKind::Button: {
         auto& button = static_cast<TButton&>(control);
         QObject::connect(As<QPushButton>(button), &QPushButton::clicked, As<QPushButton>(button), [&button] {
+            if (!button.Form().TakesInput())
+                return;
             Notify(button.OnClick, button);
             if (button.Definition().ModalResult != mrNone)
                 button.Form().SetModalResult(button.Definition().ModalResult);
         });
+        As<QPushButton>(button)->installEventFilter(new TButtonKeys(As<QPushButton>(button)));
         break;
     }
     case TControlKind::Edit: {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -119,11 +120,14 @@ void Type(TEdit& edit, char16_t character)
 
 void Press(TForm& form, TKey key)
 {
-    const Qt::Key qtKey = key == TKey::Tab      ? Qt::Key_Tab
-                          : key == TKey::Escape ? Qt::Key_Escape
-                          : key == TKey::Enter  ? Qt::Key_Return
-                                                : Qt::Key_Backspace;
-    QTest::keyClick(KeyTarget(form), qtKey);
+    static const std::pair<TKey, Qt::Key> Keys[] = {
+        {TKey::Tab, Qt::Key_Tab},     {TKey::Escape, Qt::Key_Escape}, {TKey::Enter, Qt::Key_Return},
+        {TKey::Backspace, Qt::Key_Backspace}, {TKey::Space, Qt::Key_Space}, {TKey::Up, Qt::Key_Up},
+        {TKey::Down, Qt::Key_Down},
+    };
+    for (const auto& [ours, qtKey] : Keys)
+        if (ours == key)
+            QTest::keyClick(KeyTarget(form), qtKey);
 }
 
 bool Drop(TForm& form, const std::vector<std::u16string>& paths)
@@ -147,6 +151,13 @@ bool Drop(TForm& form, const std::vector<std::u16string>& paths)
 }
 
 void CloseBox(TForm& form) { qt::WindowOf(form).close(); }
+
+void Activate(TForm& form)
+{
+    QWidget& window = qt::WindowOf(form);
+    window.activateWindow();
+    WaitUntil([&window] { return window.isActiveWindow(); }, 2000);
+}
 
 // ---- Reads -----------------------------------------------------------------
 

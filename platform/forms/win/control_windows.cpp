@@ -66,7 +66,27 @@ LRESULT CALLBACK EditProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         wParam = key;
     }
-    return CallWindowProcW(native->EditProc, window, msg, wParam, lParam);
+    return CallWindowProcW(native->OwnProc, window, msg, wParam, lParam);
+}
+
+bool IsEnterDown(const MSG* msg) { return msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN; }
+
+// A key pressed in a list box goes to its OnKeyDown first; 0 discards it.
+// A list box with a handler asks the dialog navigation for Enter too.
+LRESULT CALLBACK ListProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* native = reinterpret_cast<TNativeControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* list = static_cast<TListBox*>(native->Control);
+    if (msg == WM_GETDLGCODE && list->OnKeyDown && IsEnterDown(reinterpret_cast<const MSG*>(lParam)))
+        return CallWindowProcW(native->OwnProc, window, msg, wParam, lParam) | DLGC_WANTMESSAGE;
+    if (msg == WM_KEYDOWN && list->OnKeyDown && list->Form().TakesInput()) {
+        auto key = static_cast<WORD>(wParam);
+        Guarded([&] { list->OnKeyDown(list, key); });
+        if (key == 0)
+            return 0;
+        wParam = key;
+    }
+    return CallWindowProcW(native->OwnProc, window, msg, wParam, lParam);
 }
 
 void Configure(TNativeControl& native, const TControlDef& definition, const TNativeForm& form)
@@ -93,6 +113,8 @@ HWND CreateChild(const TNativeForm& form, const TControlDef& definition, int id)
 {
     const TWindowKind kind = KindOf(definition.Kind);
     DWORD style = WS_CHILD | WS_VISIBLE | kind.Style;
+    if (definition.Kind == TControlKind::Button && definition.Default)
+        style |= BS_DEFPUSHBUTTON;
     if (definition.TabOrder >= 0 && TakesFocus(definition.Kind))
         style |= WS_TABSTOP;
     const std::wstring caption(definition.Caption.begin(), definition.Caption.end());
@@ -148,14 +170,17 @@ TNativeControl& NewControl(TNativeForm& form, const TControlDef& definition)
 }
 
 // Clicks and double-clicks come to the form as WM_COMMAND; only the key
-// filter of an edit needs the edit's own window procedure.
+// filters of an edit and a list box need the control's own window procedure.
 void Connect(TControl& control)
 {
     TNativeControl& native = control.Native();
     native.Control = &control;
-    if (control.Kind() == TControlKind::Edit)
-        native.EditProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(native.Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc)));
+    WNDPROC filter = control.Kind() == TControlKind::Edit      ? EditProc
+                     : control.Kind() == TControlKind::ListBox ? ListProc
+                                                               : nullptr;
+    if (filter)
+        native.OwnProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(native.Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(filter)));
 }
 
 } // namespace backend

@@ -54,8 +54,10 @@ int RunModal(TForm& form)
     HWND window = form.Handle();
     HWND owner = form.Owner() ? form.Owner()->Handle() : nullptr;
     const bool disableOwner = owner && IsWindowEnabled(owner);
-    if (disableOwner)
+    if (disableOwner) {
+        win::RememberFocus(*form.Owner());
         EnableWindow(owner, FALSE);
+    }
     form.Show();
     bool quit = false;
     while (form.ModalResult() == mrNone && !quit)

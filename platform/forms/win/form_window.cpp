@@ -25,6 +25,8 @@ std::vector<TForm*>& Forms()
 
 void Notify(TControl& control, WORD code)
 {
+    if (!control.Form().TakesInput())
+        return;
     if (auto* button = dynamic_cast<TButton*>(&control); button && code == BN_CLICKED) {
         if (button->OnClick)
             Guarded([&] { button->OnClick(button); });
@@ -67,6 +69,50 @@ LRESULT OnCommand(TForm& form, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+// The button Enter presses: the focused button, else the form's default
+// button; none when the form has neither.
+const TControl* EnterButton(const TForm& form)
+{
+    const TControl* focused = ControlOf(GetFocus());
+    if (focused && &focused->Form() == &form && focused->Kind() == TControlKind::Button)
+        return focused;
+    for (const TControlDef& definition : form.Definition().Controls)
+        if (definition.Kind == TControlKind::Button && definition.Default)
+            return form.FindControl(definition.Name);
+    return nullptr;
+}
+
+// The answer to the dialog navigation's DM_GETDEFID: the id of the button
+// Enter presses, if it can be pressed.
+LRESULT DefaultButtonId(const TForm& form)
+{
+    const TControl* button = EnterButton(form);
+    if (!button || !button->Enabled())
+        return 0;
+    return MAKELRESULT(GetDlgCtrlID(button->Native().Handle), DC_HASDEFID);
+}
+
+// The focus goes back to the control that had it, or to the first one Tab
+// reaches.
+void RestoreFocus(TForm& form)
+{
+    HWND window = form.Handle();
+    HWND last = form.Native().LastFocus;
+    const bool usable = last && IsWindow(last) && IsChild(window, last) && IsWindowEnabled(last) &&
+                        IsWindowVisible(last);
+    HWND target = usable ? last : GetNextDlgTabItem(window, nullptr, FALSE);
+    if (target)
+        SetFocus(target);
+}
+
+void OnActivate(TForm& form, bool active)
+{
+    if (active)
+        RestoreFocus(form);
+    else
+        RememberFocus(form);
+}
+
 LRESULT CALLBACK FormProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     TForm* form = FormOf(window);
@@ -82,6 +128,14 @@ LRESULT CALLBACK FormProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(form->Native().Font);
     case WM_DPICHANGED:
         ChangeDpi(*form, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case DM_GETDEFID:
+        return DefaultButtonId(*form);
+    case WM_ACTIVATE:
+        OnActivate(*form, LOWORD(wParam) != WA_INACTIVE);
+        return 0;
+    case WM_SETFOCUS:
+        RestoreFocus(*form);
         return 0;
     default:
         break;
@@ -136,6 +190,13 @@ void TrimSystemMenu(HWND window)
 }
 
 } // namespace
+
+void RememberFocus(TForm& form)
+{
+    HWND focus = GetFocus();
+    if (focus && IsChild(form.Handle(), focus))
+        form.Native().LastFocus = focus;
+}
 
 TForm* FormOf(HWND window)
 {

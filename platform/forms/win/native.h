@@ -16,8 +16,9 @@ namespace forms {
 struct TNativeControl {
     HWND Handle = nullptr;
     TControl* Control = nullptr;
-    // An edit's own window procedure, called after its key filter.
-    WNDPROC EditProc = nullptr;
+    // An edit's or a list box's own window procedure, called after its
+    // key filter.
+    WNDPROC OwnProc = nullptr;
 };
 
 struct TNativeForm {
@@ -28,6 +29,9 @@ struct TNativeForm {
     std::vector<std::unique_ptr<TNativeControl>> Controls;
     // The main form: its close box ends the application's loop.
     bool IsMain = false;
+    // The control that had the focus when the form was last deactivated;
+    // it gets it back when the form is activated again.
+    HWND LastFocus = nullptr;
 };
 
 namespace win {
@@ -63,6 +67,9 @@ void CreateFormWindow(TForm& form, TNativeForm& native);
 void DestroyFormWindow(TNativeForm& native);
 // Orders the controls' windows so that Tab visits them by their Tab order.
 void ApplyTabOrder(TForm& form);
+// Keeps the control of `form` that has the focus, to give it back when the
+// form is activated again (disabling a window can take the focus away).
+void RememberFocus(TForm& form);
 // Places `form` centred on the screen's working area or on its owner.
 void CenterForm(const TForm& form);
 

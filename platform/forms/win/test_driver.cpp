@@ -33,20 +33,43 @@ std::u16string NameOf(HWND window)
     return control ? std::u16string(control->Name()) : std::u16string();
 }
 
-// A key pressed in `form`, as the loop hands it on: through the dialog
-// navigation first, then to the focused control.
-void KeyDown(TForm& form, UINT key)
+// A user reads and types in the window in front: a form that lost the
+// activation (to another program's window: the tests run side by side on
+// one display) gets it back first, as by a click on its title bar.
+void ToFront(const TForm& form)
 {
+    if (GetActiveWindow() != form.Handle() && IsWindowEnabled(form.Handle()) && IsWindowVisible(form.Handle()))
+        SetActiveWindow(form.Handle());
+}
+
+// A key's message in `form`, as the loop hands it on: through the dialog
+// navigation first, then to the focused control.
+void KeyMessage(TForm& form, UINT message, UINT key, LPARAM flags)
+{
+    ToFront(form);
     HWND target = GetFocus();
     if (!target || GetAncestor(target, GA_ROOT) != form.Handle())
         target = form.Handle();
-    MSG msg{target, WM_KEYDOWN, key, 1, static_cast<DWORD>(GetMessageTime()), {}};
+    MSG msg{target, message, key, flags, static_cast<DWORD>(GetMessageTime()), {}};
     if (!IsDialogMessageW(form.Handle(), &msg)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
     // The character the key makes (Backspace's) was queued: let it through.
     TApplication::ProcessMessages();
+}
+
+// Pressed, then released: a button pressed by Space clicks on the release.
+// The key-up goes to the form the focus is in then (Enter may have closed
+// the one it was pressed in).
+void KeyPress(TForm& form, UINT key)
+{
+    constexpr LPARAM Released = static_cast<LPARAM>(0xC0000001u);
+    KeyMessage(form, WM_KEYDOWN, key, 1);
+    HWND focus = GetFocus();
+    TForm* now = focus ? win::FormOf(GetAncestor(focus, GA_ROOT)) : nullptr;
+    if (now)
+        KeyMessage(*now, WM_KEYUP, key, Released);
 }
 
 std::u16string MenuText(HMENU menu, int position)
@@ -231,10 +254,13 @@ void Type(TEdit& edit, char16_t character)
 void Press(TForm& form, TKey key)
 {
     switch (key) {
-    case TKey::Tab: KeyDown(form, VK_TAB); break;
-    case TKey::Escape: KeyDown(form, VK_ESCAPE); break;
-    case TKey::Enter: KeyDown(form, VK_RETURN); break;
-    case TKey::Backspace: KeyDown(form, VK_BACK); break;
+    case TKey::Tab: KeyPress(form, VK_TAB); break;
+    case TKey::Escape: KeyPress(form, VK_ESCAPE); break;
+    case TKey::Enter: KeyPress(form, VK_RETURN); break;
+    case TKey::Backspace: KeyPress(form, VK_BACK); break;
+    case TKey::Space: KeyPress(form, VK_SPACE); break;
+    case TKey::Up: KeyPress(form, VK_UP); break;
+    case TKey::Down: KeyPress(form, VK_DOWN); break;
     }
 }
 
@@ -250,6 +276,12 @@ bool Drop(TForm& form, const std::vector<std::u16string>& paths)
 }
 
 void CloseBox(TForm& form) { SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+void Activate(TForm& form)
+{
+    SetActiveWindow(form.Handle());
+    TApplication::ProcessMessages();
+}
 
 // ---- What the windows show ---------------------------------------------------
 
@@ -362,6 +394,7 @@ std::vector<std::u16string> TabSequence(TForm& form)
 
 std::u16string Focused(const TForm& form)
 {
+    ToFront(form);
     HWND focus = GetFocus();
     return focus && IsChild(form.Handle(), focus) ? NameOf(focus) : std::u16string();
 }

@@ -1,0 +1,136 @@
+#include "platform/posix/dos_streams.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <linux/limits.h>
+#include <sys/xattr.h>
+
+namespace platform::posix {
+
+namespace {
+
+constexpr std::string_view Prefix = "user.DosStream.";
+constexpr std::string_view DataType = ":$DATA";
+
+ssize_t List(const std::string& hostPath, bool followLinks, char* out, std::size_t size)
+{
+    return followLinks ? ::listxattr(hostPath.c_str(), out, size) : ::llistxattr(hostPath.c_str(), out, size);
+}
+
+ssize_t Get(const std::string& hostPath, bool followLinks, const char* name, char* out, std::size_t size)
+{
+    return followLinks ? ::getxattr(hostPath.c_str(), name, out, size)
+                       : ::lgetxattr(hostPath.c_str(), name, out, size);
+}
+
+// Calls `call(buffer, size)` into `buffer`, which starts at the largest
+// size Linux allows (one call in the usual case) and grows when the file
+// system holds more; the result is the length, or -1 with errno set.
+template <typename Call>
+ssize_t IntoBuffer(std::string& buffer, std::size_t initial, Call call)
+{
+    if (buffer.size() < initial)
+        buffer.resize(initial);
+    for (;;) {
+        const ssize_t got = call(buffer.data(), buffer.size());
+        if (got >= 0 || errno != ERANGE)
+            return got;
+        const ssize_t needed = call(nullptr, 0);
+        if (needed < 0)
+            return needed;
+        buffer.resize(static_cast<std::size_t>(needed) + 1);
+    }
+}
+
+bool NameWindowsCannotHold(std::string_view name)
+{
+    return name.empty() || name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<std::string> DosStreamName(std::string_view attribute)
+{
+    if (!attribute.starts_with(Prefix))
+        return std::nullopt;
+    std::string_view name = attribute.substr(Prefix.size());
+    if (name.ends_with(DataType))
+        name.remove_suffix(DataType.size());
+    if (NameWindowsCannotHold(name))
+        return std::nullopt;
+    return std::string(name);
+}
+
+std::string_view DosStreamBytes(std::string_view value)
+{
+    if (!value.empty() && value.back() == '\0')
+        value.remove_suffix(1);
+    return value;
+}
+
+DosStreamsResult ReadDosStreams(const std::string& hostPath, bool followLinks)
+{
+    DosStreamsResult result;
+    std::string names;
+    const ssize_t listed = IntoBuffer(names, XATTR_LIST_MAX, [&](char* out, std::size_t size) {
+        return List(hostPath, followLinks, out, size);
+    });
+    if (listed < 0) {
+        if (errno != ENOTSUP && errno != ENOSYS) // else a file system without attributes: no streams
+            result.error = errno;
+        return result;
+    }
+    std::string value;
+    const std::string_view all(names.data(), static_cast<std::size_t>(listed));
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t end = std::min(all.find('\0', at), all.size());
+        const std::string attribute(all.substr(at, end - at));
+        at = end + 1;
+        auto name = DosStreamName(attribute);
+        if (!name)
+            continue;
+        const ssize_t got = IntoBuffer(value, XATTR_SIZE_MAX, [&](char* out, std::size_t size) {
+            return Get(hostPath, followLinks, attribute.c_str(), out, size);
+        });
+        if (got < 0 && errno == ENODATA)
+            continue; // removed since the list was read
+        if (got < 0) {
+            result.error = errno;
+            result.streams.clear();
+            return result;
+        }
+        const auto bytes = DosStreamBytes(std::string_view(value.data(), static_cast<std::size_t>(got)));
+        result.streams.push_back({std::move(*name), attribute, static_cast<LONGLONG>(bytes.size())});
+    }
+    return result;
+}
+
+std::optional<std::string> FindDosStream(const std::string& hostPath, std::string_view name)
+{
+    if (NameWindowsCannotHold(name)) {
+        errno = ENODATA;
+        return std::nullopt;
+    }
+    const std::string bare = std::string(Prefix) + std::string(name);
+    for (const std::string& attribute : {bare + std::string(DataType), bare}) {
+        if (::getxattr(hostPath.c_str(), attribute.c_str(), nullptr, 0) >= 0)
+            return attribute;
+        if (errno != ENODATA)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadDosStreamBytes(const std::string& hostPath, const std::string& attribute)
+{
+    std::string value;
+    const ssize_t got = IntoBuffer(value, XATTR_SIZE_MAX, [&](char* out, std::size_t size) {
+        return Get(hostPath, true, attribute.c_str(), out, size);
+    });
+    if (got < 0)
+        return std::nullopt;
+    return std::string(DosStreamBytes(std::string_view(value.data(), static_cast<std::size_t>(got))));
+}
+
+} // namespace platform::posix
