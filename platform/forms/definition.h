@@ -35,13 +35,13 @@ struct TControlDef {
     int TabOrder = -1;
     // A button's: a click closes its modal form with this result (0: none).
     int ModalResult = 0;
-    // A button's: Enter presses it wherever the focus is, unless the focus
-    // is on another button (Enter presses the focused button).
-    bool Default = false;
     // A list box's row height in pixels (0: the backend's own).
     int ItemHeight = 0;
     // A progress bar's range is 0 to Max; it is drawn as a smooth bar.
     int Max = 0;
+    // A button's: Enter presses it wherever the focus is, unless the focus
+    // is on another button (Enter presses the focused button).
+    bool Default = false;
 };
 
 struct TFormDef {
