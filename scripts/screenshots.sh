@@ -31,7 +31,7 @@ CI=true scripts/ntfs-volume.sh mount "$build/screenshots-ntfs.img" "$volume" 64M
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap '! $windows || wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null; cd "$root"; scripts/ntfs-volume.sh unmount "$volume"' EXIT
+trap '! $windows || wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true; cd "$root"; scripts/ntfs-volume.sh unmount "$volume"' EXIT
 export DISPLAY=$display
 sleep 1
 # The program writes its pictures as PPM files, made PNG here.
