@@ -97,10 +97,9 @@ std::string ToUtf8(std::u16string_view s)
     return out;
 }
 
-std::u16string FromUtf8(std::string_view s)
+void AppendFromUtf8(std::u16string& out, std::string_view s)
 {
-    std::u16string out;
-    out.reserve(s.size());
+    out.reserve(out.size() + s.size());
     for (std::size_t i = 0; i < s.size();) {
         char32_t c = 0;
         const std::size_t len = DecodeUtf8(s, i, c);
@@ -112,6 +111,12 @@ std::u16string FromUtf8(std::string_view s)
             i += len;
         }
     }
+}
+
+std::u16string FromUtf8(std::string_view s)
+{
+    std::u16string out;
+    AppendFromUtf8(out, s);
     return out;
 }
 

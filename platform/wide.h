@@ -30,6 +30,8 @@ std::u16string FromWideBounded(const WCHAR* s, std::size_t capacity);
 
 std::string ToUtf8(std::u16string_view s);
 std::u16string FromUtf8(std::string_view s);
+// FromUtf8 appended to `out`.
+void AppendFromUtf8(std::u16string& out, std::string_view s);
 
 // A number as decimal text.
 std::u16string Decimal(std::int64_t value);

@@ -49,20 +49,16 @@ write_config() {
   printing = bsd
   printcap name = /dev/null
   disable spoolss = yes
-[typed]
-  path = $dir/share
-  read only = no
-  guest ok = yes
-  force user = root
-  vfs objects = streams_xattr
-[untyped]
-  path = $dir/share
-  read only = no
-  guest ok = yes
-  force user = root
-  vfs objects = streams_xattr
-  streams_xattr:store_stream_type = no
 CONF
+  share_section typed >> "$dir/smb.conf"
+  share_section untyped "streams_xattr:store_stream_type = no" >> "$dir/smb.conf"
+}
+
+# A share of the scratch folder keeping streams in extended attributes.
+share_section() {
+  printf '[%s]\n  path = %s\n  read only = no\n  guest ok = yes\n  force user = root\n' "$1" "$dir/share"
+  printf '  vfs objects = streams_xattr\n'
+  [ -z "${2:-}" ] || printf '  %s\n' "$2"
 }
 
 # Starts smbd at `port`; succeeds once it answers there.

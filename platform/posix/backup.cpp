@@ -47,7 +47,10 @@ struct BackupContext {
         pos = 0;
         streamFd.reset();
         attributeBytes.reset();
-        head = Current() ? EncodeRecordHead(*Current()) : std::string();
+        if (Current())
+            EncodeRecordHead(*Current(), head);
+        else
+            head.clear();
     }
     // Moves past finished records; false at the end of the backup stream.
     bool SettleOnUnfinishedRecord()
@@ -101,9 +104,8 @@ BOOL Abort(LPDWORD count, LPVOID* context)
     return TRUE;
 }
 
-BackupContext* CreateContext(HANDLE handle, bool processSecurity, DWORD& error)
+BackupContext* CreateContext(const std::shared_ptr<FileObject>& file, bool processSecurity, DWORD& error)
 {
-    auto file = Lookup<FileObject>(handle);
     if (!file) {
         error = ERROR_INVALID_HANDLE;
         return nullptr;
@@ -118,14 +120,16 @@ BackupContext* CreateContext(HANDLE handle, bool processSecurity, DWORD& error)
     return context.release();
 }
 
-// The context for a call, made on the first read. Null with the last error set.
-BackupContext* ContextFor(HANDLE handle, LPVOID* context, bool mayCreate, bool processSecurity)
+// The context for a call on the handle's file (null for a handle that is
+// none), made on the first read. Null with the last error set.
+BackupContext* ContextFor(const std::shared_ptr<FileObject>& file, LPVOID* context, bool mayCreate,
+                          bool processSecurity)
 {
     if (!*context) {
         if (!mayCreate)
             return Fail(ERROR_INVALID_PARAMETER, nullptr);
         DWORD error = ERROR_SUCCESS;
-        auto* created = CreateContext(handle, processSecurity, error);
+        auto* created = CreateContext(file, processSecurity, error);
         if (!created)
             return Fail(error, nullptr);
         *context = created;
@@ -134,7 +138,7 @@ BackupContext* ContextFor(HANDLE handle, LPVOID* context, bool mayCreate, bool p
     if (!Registry().Contains(*context))
         return Fail(ERROR_INVALID_PARAMETER, nullptr);
     auto* existing = static_cast<BackupContext*>(*context);
-    if (existing->file != Lookup<FileObject>(handle))
+    if (existing->file != file)
         return Fail(ERROR_INVALID_HANDLE, nullptr);
     return existing;
 }
@@ -166,7 +170,7 @@ long long ReadAttributeData(BackupContext& context, char* out, std::uint64_t wan
 {
     const auto& record = *context.Current();
     if (!context.attributeBytes) {
-        context.attributeBytes = ReadDosStreamBytes(record.streamPath, record.attribute);
+        context.attributeBytes = ReadDosStreamBytes(context.file->hostPath, record.attribute);
         if (!context.attributeBytes) {
             error = errno == ENODATA ? ERROR_FILE_NOT_FOUND : Win32ErrorFromErrno(errno);
             return -1;
@@ -231,7 +235,7 @@ BOOL BackupRead(HANDLE hFile, LPBYTE lpBuffer, DWORD nNumberOfBytesToRead, LPDWO
         return Fail(ERROR_INVALID_HANDLE, FALSE);
     if (!(file->access & GENERIC_READ))
         return Fail(ERROR_ACCESS_DENIED, FALSE);
-    auto* context = ContextFor(hFile, lpContext, true, bProcessSecurity != FALSE);
+    auto* context = ContextFor(file, lpContext, true, bProcessSecurity != FALSE);
     if (!context)
         return FALSE;
     if (!context->SettleOnUnfinishedRecord() || nNumberOfBytesToRead == 0)
@@ -266,7 +270,7 @@ BOOL BackupSeek(HANDLE hFile, DWORD dwLowBytesToSeek, DWORD dwHighBytesToSeek, L
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     *lpdwLowByteSeeked = 0;
     *lpdwHighByteSeeked = 0;
-    auto* context = ContextFor(hFile, lpContext, false, false);
+    auto* context = ContextFor(Lookup<FileObject>(hFile), lpContext, false, false);
     if (!context)
         return FALSE;
     const std::uint64_t wanted = (std::uint64_t{dwHighBytesToSeek} << 32) | dwLowBytesToSeek;

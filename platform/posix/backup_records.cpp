@@ -15,10 +15,11 @@ namespace platform::posix {
 
 namespace {
 
-void AppendLittleEndian(std::string& out, std::uint64_t value, int bytes)
+char* PutLittleEndian(char* out, std::uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        *out++ = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
 }
 
 // An extended attribute of the open file, asked through its descriptor, or
@@ -67,20 +68,16 @@ void AddAttributeRecord(std::vector<BackupRecord>& records, const FileObject& fi
 
 DWORD AddDosStreams(std::vector<BackupRecord>& records, const FileObject& file)
 {
-    const auto dos = ReadDosStreams(file.hostPath, file.pathOnly != PathOnly::Unfollowable);
-    if (dos.error)
-        return Win32ErrorForPath(dos.error, file.hostPath);
-    for (auto& stream : dos.streams) {
-        BackupRecord record;
-        record.id = BACKUP_ALTERNATE_DATA;
-        record.source = BackupRecord::Source::Attribute;
-        record.streamPath = file.hostPath;
-        record.size = stream.size;
-        record.name = ListedStreamName(stream.name);
-        record.attribute = std::move(stream.attribute);
-        records.push_back(std::move(record));
-    }
-    return ERROR_SUCCESS;
+    const int error = VisitDosStreams(file.hostPath, file.pathOnly != PathOnly::Unfollowable,
+                                      [&](std::string_view name, std::string_view attribute, LONGLONG size) {
+                                          BackupRecord& record = records.emplace_back();
+                                          record.id = BACKUP_ALTERNATE_DATA;
+                                          record.source = BackupRecord::Source::Attribute;
+                                          record.size = size;
+                                          record.name = ListedStreamName(name);
+                                          record.attribute = attribute;
+                                      });
+    return error ? Win32ErrorForPath(error, file.hostPath) : ERROR_SUCCESS;
 }
 
 // The volume's own named streams, or, on a file system without them, those
@@ -109,17 +106,16 @@ DWORD AddNamedStreams(std::vector<BackupRecord>& records, const FileObject& file
 
 } // namespace
 
-std::string EncodeRecordHead(const BackupRecord& record)
+void EncodeRecordHead(const BackupRecord& record, std::string& head)
 {
-    std::string head;
-    head.reserve(StreamHeadSize + record.name.size() * 2);
-    AppendLittleEndian(head, record.id, 4);
-    AppendLittleEndian(head, record.attributes, 4);
-    AppendLittleEndian(head, static_cast<std::uint64_t>(record.size), 8);
-    AppendLittleEndian(head, record.name.size() * 2, 4);
+    head.resize(StreamHeadSize + record.name.size() * 2);
+    char* out = head.data();
+    out = PutLittleEndian(out, record.id, 4);
+    out = PutLittleEndian(out, record.attributes, 4);
+    out = PutLittleEndian(out, static_cast<std::uint64_t>(record.size), 8);
+    out = PutLittleEndian(out, record.name.size() * 2, 4);
     for (const char16_t unit : record.name)
-        AppendLittleEndian(head, unit, 2);
-    return head;
+        out = PutLittleEndian(out, unit, 2);
 }
 
 DWORD BuildBackupRecords(const FileObject& file, bool processSecurity, std::vector<BackupRecord>& records)

@@ -24,12 +24,13 @@ struct BackupRecord {
     std::u16string name; // without NUL; empty for most ids
     Source source = Source::Bytes;
     std::string bytes;      // Source::Bytes
-    std::string streamPath; // Source::NamedStream; the file for Source::Attribute
-    std::string attribute;  // Source::Attribute
+    std::string streamPath; // Source::NamedStream
+    std::string attribute;  // Source::Attribute: the attribute of the opened file
 };
 
-// The 20-byte head (little-endian) followed by the UTF-16LE name.
-std::string EncodeRecordHead(const BackupRecord& record);
+// The 20-byte head (little-endian) followed by the UTF-16LE name, written
+// over `head` (whose room is reused).
+void EncodeRecordHead(const BackupRecord& record, std::string& head);
 
 // The records of an opened file, folder or stream: [security data when
 // asked], main data (files only), [extended attributes], [object id], then

@@ -50,7 +50,7 @@ bool NameWindowsCannotHold(std::string_view name)
 
 } // namespace
 
-std::optional<std::string> DosStreamName(std::string_view attribute)
+std::optional<std::string_view> DosStreamName(std::string_view attribute)
 {
     if (!attribute.starts_with(Prefix))
         return std::nullopt;
@@ -59,7 +59,7 @@ std::optional<std::string> DosStreamName(std::string_view attribute)
         name.remove_suffix(DataType.size());
     if (NameWindowsCannotHold(name))
         return std::nullopt;
-    return std::string(name);
+    return name;
 }
 
 std::string_view DosStreamBytes(std::string_view value)
@@ -69,41 +69,37 @@ std::string_view DosStreamBytes(std::string_view value)
     return value;
 }
 
-DosStreamsResult ReadDosStreams(const std::string& hostPath, bool followLinks)
+int VisitDosStreams(const std::string& hostPath, bool followLinks, const DosStreamVisitor& visit)
 {
-    DosStreamsResult result;
     std::string names;
     const ssize_t listed = IntoBuffer(names, XATTR_LIST_MAX, [&](char* out, std::size_t size) {
         return List(hostPath, followLinks, out, size);
     });
-    if (listed < 0) {
-        if (errno != ENOTSUP && errno != ENOSYS) // else a file system without attributes: no streams
-            result.error = errno;
-        return result;
-    }
+    // A file system without attributes has no such streams; ntfs-3g with
+    // streams_interface=none answers ENODATA for an open file.
+    if (listed < 0)
+        return errno == ENOTSUP || errno == ENOSYS || errno == ENODATA ? 0 : errno;
     std::string value;
     const std::string_view all(names.data(), static_cast<std::size_t>(listed));
     for (std::size_t at = 0; at < all.size();) {
         const std::size_t end = std::min(all.find('\0', at), all.size());
-        const std::string attribute(all.substr(at, end - at));
+        const std::string_view attribute = all.substr(at, end - at);
+        const char* attributeName = names.c_str() + at; // NUL-terminated in the list
         at = end + 1;
-        auto name = DosStreamName(attribute);
+        const auto name = DosStreamName(attribute);
         if (!name)
             continue;
         const ssize_t got = IntoBuffer(value, XATTR_SIZE_MAX, [&](char* out, std::size_t size) {
-            return Get(hostPath, followLinks, attribute.c_str(), out, size);
+            return Get(hostPath, followLinks, attributeName, out, size);
         });
         if (got < 0 && errno == ENODATA)
             continue; // removed since the list was read
-        if (got < 0) {
-            result.error = errno;
-            result.streams.clear();
-            return result;
-        }
+        if (got < 0)
+            return errno;
         const auto bytes = DosStreamBytes(std::string_view(value.data(), static_cast<std::size_t>(got)));
-        result.streams.push_back({std::move(*name), attribute, static_cast<LONGLONG>(bytes.size())});
+        visit(*name, attribute, static_cast<LONGLONG>(bytes.size()));
     }
-    return result;
+    return 0;
 }
 
 std::optional<std::string> FindDosStream(const std::string& hostPath, std::string_view name)

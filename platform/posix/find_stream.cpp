@@ -43,12 +43,11 @@ void Fill(const StreamEntry& entry, LPVOID out)
 // Appends the streams a file server keeps in attributes of the item.
 DWORD AppendDosStreams(const ResolvedPath& item, std::vector<StreamEntry>& entries)
 {
-    const auto dos = ReadDosStreams(item.file, !item.unfollowable);
-    if (dos.error)
-        return Win32ErrorForPath(dos.error, item.file);
-    for (const auto& stream : dos.streams)
-        entries.push_back({stream.size, ListedStreamName(stream.name)});
-    return ERROR_SUCCESS;
+    const int error = VisitDosStreams(item.file, !item.unfollowable,
+                                      [&](std::string_view name, std::string_view, LONGLONG size) {
+                                          entries.push_back({size, ListedStreamName(name)});
+                                      });
+    return error ? Win32ErrorForPath(error, item.file) : ERROR_SUCCESS;
 }
 
 // Appends the named streams: the volume's own, or, on a file system

@@ -192,7 +192,13 @@ std::string ParentFolder(const std::string& hostPath)
 
 std::u16string ListedStreamName(std::string_view name)
 {
-    return u":" + FromUtf8(name) + u":$DATA";
+    constexpr std::u16string_view type = u":$DATA";
+    std::u16string listed;
+    listed.reserve(name.size() + 1 + type.size());
+    listed += u':';
+    AppendFromUtf8(listed, name);
+    listed += type;
+    return listed;
 }
 
 bool IsUnfollowableReparseText(std::string_view linkText)
