@@ -84,13 +84,13 @@ LRESULT CALLBACK ListProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     return CallWindowProcW(native->OwnProc, window, msg, wParam, lParam);
 }
 
-void Configure(TNativeControl& native, const TControlDef& definition, HFONT font)
+void Configure(TNativeControl& native, const TControlDef& definition, const TNativeForm& form)
 {
     HWND window = native.Handle;
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font), FALSE);
     switch (definition.Kind) {
     case TControlKind::ListBox:
-        SendMessageW(window, LB_SETITEMHEIGHT, 0, definition.ItemHeight > 0 ? definition.ItemHeight : 14);
+        SendMessageW(window, LB_SETITEMHEIGHT, 0, win::ScaledItemHeight(definition, form.Dpi));
         break;
     case TControlKind::StatusBar:
         SendMessageW(window, SB_SIMPLE, TRUE, 0);
@@ -104,7 +104,7 @@ void Configure(TNativeControl& native, const TControlDef& definition, HFONT font
     }
 }
 
-HWND CreateChild(HWND parent, const TControlDef& definition, int id)
+HWND CreateChild(const TNativeForm& form, const TControlDef& definition, int id)
 {
     const TWindowKind kind = KindOf(definition.Kind);
     DWORD style = WS_CHILD | WS_VISIBLE | kind.Style;
@@ -113,9 +113,9 @@ HWND CreateChild(HWND parent, const TControlDef& definition, int id)
     if (definition.TabOrder >= 0 && TakesFocus(definition.Kind))
         style |= WS_TABSTOP;
     const std::wstring caption(definition.Caption.begin(), definition.Caption.end());
-    const TBounds& bounds = definition.Bounds;
+    const TBounds bounds = win::ScaledBounds(definition.Bounds, form.Dpi);
     return CreateWindowExW(kind.ExStyle, kind.ClassName, caption.c_str(), style, bounds.Left, bounds.Top,
-                           bounds.Width, bounds.Height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           bounds.Width, bounds.Height, form.Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            GetModuleHandleW(nullptr), nullptr);
 }
 
@@ -123,6 +123,27 @@ HWND CreateChild(HWND parent, const TControlDef& definition, int id)
 
 namespace win {
 
+<<<<<<< HEAD
+=======
+// Tab visits the controls in the order of their windows: those with a Tab
+// position first, by it, then the rest in description order, the bevels
+// last, behind the labels that stand on them.
+void ApplyTabOrder(TForm& form)
+{
+    std::vector<const TControlDef*> order = TabSequence(form.Definition());
+    for (const bool bevels : {false, true})
+        for (const auto& definition : form.Definition().Controls)
+            if (definition.TabOrder < 0 && (definition.Kind == TControlKind::Bevel) == bevels)
+                order.push_back(&definition);
+    HWND previous = HWND_TOP;
+    for (const TControlDef* definition : order) {
+        HWND window = form.FindControl(definition->Name)->Native().Handle;
+        SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = window;
+    }
+}
+
+>>>>>>> i17display
 TControl* ControlOf(HWND window)
 {
     auto* native = reinterpret_cast<TNativeControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -137,11 +158,11 @@ TNativeControl& NewControl(TNativeForm& form, const TControlDef& definition)
 {
     auto control = std::make_unique<TNativeControl>();
     const int id = FirstControlId + static_cast<int>(form.Controls.size());
-    control->Handle = CreateChild(form.Handle, definition, id);
+    control->Handle = CreateChild(form, definition, id);
     if (!control->Handle)
         throw std::runtime_error("a control of a form cannot be created");
     SetWindowLongPtrW(control->Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control.get()));
-    Configure(*control, definition, form.Font);
+    Configure(*control, definition, form);
     form.Controls.push_back(std::move(control));
     return *form.Controls.back();
 }
