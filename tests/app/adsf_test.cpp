@@ -45,9 +45,8 @@ Texts Rows(const app::TADSForm& form) { return td::Rows(List(form)); }
 std::u16string Status(const app::TADSForm& form) { return td::StatusText(Get<forms::TStatusBar>(form, u"StsBar")); }
 std::u16string Target(const app::TADSForm& form) { return td::Caption(Get<forms::TLabel>(form, u"TrgLB")); }
 
-// Double-clicks the row; true when a modal window opened meanwhile (it is
-// closed).
-bool OpensAWindowOnRow(app::TADSForm& form, int row)
+// Runs `act`; true when a modal window opened meanwhile (it is closed).
+bool OpensAWindow(const std::function<void()>& act)
 {
     bool opened = false;
     td::WhenModal(
@@ -56,9 +55,15 @@ bool OpensAWindowOnRow(app::TADSForm& form, int row)
             td::CloseBox(modal);
         },
         nullptr, 500);
-    td::DoubleClickRow(List(form), row);
+    act();
     td::WaitUntil([] { return false; }, 600);
     return opened;
+}
+
+// Double-clicks the row; true when a modal window opened meanwhile.
+bool OpensAWindowOnRow(app::TADSForm& form, int row)
+{
+    return OpensAWindow([&] { td::DoubleClickRow(List(form), row); });
 }
 
 // The rows, names, sizes and status of a file whose main stream holds 16
@@ -90,16 +95,7 @@ bool OpensAWindowOnEnter(app::TADSForm& form, int row)
     EXPECT_EQ(td::Focused(form), u"ADSLBox");
     SelectRowByKeys(form, row);
     EXPECT_EQ(List(form).ItemIndex(), row);
-    bool opened = false;
-    td::WhenModal(
-        [&opened](forms::TForm& modal) {
-            opened = true;
-            td::CloseBox(modal);
-        },
-        nullptr, 500);
-    td::Press(form, td::TKey::Enter);
-    td::WaitUntil([] { return false; }, 600);
-    return opened;
+    return OpensAWindow([&] { td::Press(form, td::TKey::Enter); });
 }
 
 // The program binds the find-stream functions before its window exists;
