@@ -7,7 +7,7 @@
 #   scripts/bench.sh samba [Google Benchmark options]   (on a tmpfs of its own)
 #   scripts/bench.sh startup
 #   scripts/bench.sh export [ROUNDS]
-#   scripts/bench.sh windows-startup [RUNS]
+#   scripts/bench.sh windows-startup [RUNS [DPI...]]
 set -eu
 cd "$(dirname "$0")/.."
 suite=${1:-}

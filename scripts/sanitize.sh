@@ -15,5 +15,5 @@ export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # Leaks inside the window system's libraries only; never the project's code.
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0
-cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 "$@"
+. scripts/suite.sh
+run_suite "$build" --timeout 600 "$@"

@@ -59,7 +59,8 @@ make_wine_prefix
 # wait. The tests read the windows through the Windows API, not from X.
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
-(cd "$build" && ctest --output-on-failure --timeout 300 -j2 "$@")
+. scripts/suite.sh
+run_suite "$build" --timeout 300 "$@"
 
 # As a user: velmora.exe from outside, its window as X shows it, a real
 # drag and drop, the test data button. Wine manages its windows again.

@@ -15,6 +15,10 @@ class TForm;
 // The backend's own side of the application (the toolkit's application
 // object, or nothing).
 struct TNativeApplication;
+// Ends it (through the backend).
+struct TNativeApplicationDeleter {
+    void operator()(TNativeApplication* native) const;
+};
 
 class TApplication {
 public:
@@ -43,7 +47,7 @@ public:
     static void SetIdentity(std::u16string_view name, std::u16string_view version, std::u16string_view icon);
 
 private:
-    std::unique_ptr<TNativeApplication> native_;
+    std::unique_ptr<TNativeApplication, TNativeApplicationDeleter> native_;
 };
 
 // Runs a handler; an exception that escapes it gets the default report.

@@ -1,5 +1,6 @@
-// What every backend's forms share: the controls built from the
-// description, modal results, dispatch of messages, lookup by name.
+// What every backend's forms share: the window and its controls built from
+// the description in their Tab order, modal results, dispatch of messages,
+// lookup by name.
 #include "platform/forms/form.h"
 
 #include <algorithm>
@@ -12,7 +13,41 @@
 
 namespace forms {
 
+void TNativeFormDeleter::operator()(TNativeForm* native) const { backend::DestroyForm(native); }
+
+TForm::TForm(const TFormDef& definition, TForm* owner)
+    : definition_(definition), owner_(owner), native_(backend::NewForm(*this))
+{
+    BuildControls();
+}
+
+TForm::~TForm() = default;
+
+void TForm::Show() { backend::Show(*this); }
+
+bool TForm::Visible() const { return backend::Visible(*this); }
+
+HWND TForm::Handle() const { return backend::Handle(*this); }
+
+void TForm::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    backend::PostMessage(*this, TMessage{msg, wParam, lParam, 0});
+}
+
 namespace {
+
+// Those with a Tab position by it, then the rest in description order.
+std::vector<TControl*> TabOrder(const TForm& form)
+{
+    std::vector<const TControlDef*> definitions = TabSequence(form.Definition());
+    for (const TControlDef& definition : form.Definition().Controls)
+        if (definition.TabOrder < 0)
+            definitions.push_back(&definition);
+    std::vector<TControl*> order;
+    for (const TControlDef* definition : definitions)
+        order.push_back(form.FindControl(definition->Name));
+    return order;
+}
 
 // The modal forms that are up, the innermost last.
 std::vector<const TForm*>& ModalForms()
@@ -54,6 +89,7 @@ void TForm::BuildControls()
         controls_.push_back(std::move(control));
         backend::Connect(*controls_.back());
     }
+    backend::SetTabOrder(*this, TabOrder(*this));
 }
 
 int TForm::ShowModal()

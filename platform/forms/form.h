@@ -22,6 +22,10 @@ constexpr int mrCancel = 2;
 
 // The backend's own side of a form.
 struct TNativeForm;
+// Destroys it (through the backend).
+struct TNativeFormDeleter {
+    void operator()(TNativeForm* native) const;
+};
 
 class TForm {
 public:
@@ -93,13 +97,14 @@ protected:
 private:
     friend class TComponent;
     [[noreturn]] static void MissingControl(std::u16string_view name);
-    // Makes every control of the description, each over its native side.
+    // Makes every control of the description, each over its native side,
+    // and gives them the description's Tab order.
     void BuildControls();
     void CloseIfModalResult();
 
     const TFormDef& definition_;
     TForm* owner_;
-    std::unique_ptr<TNativeForm> native_;
+    std::unique_ptr<TNativeForm, TNativeFormDeleter> native_;
     std::vector<std::unique_ptr<TControl>> controls_;
     std::vector<TComponent*> components_;
     int modalResult_ = mrNone;

@@ -4,6 +4,7 @@
 // The program never calls this.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,16 @@ int ItemHeight(const TListBox& list);
 std::u16string StatusText(const TStatusBar& bar);
 int Position(const TProgressBar& bar);
 int Maximum(const TProgressBar& bar);
+
+// The form's client area as drawn now, in the display's own pixels: one
+// 0xRRGGBB value a pixel, row by row from the top.
+struct TPicture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels;
+    std::uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
+};
+TPicture Picture(const TForm& form);
 
 struct TFontInfo {
     std::u16string Name;

@@ -11,7 +11,7 @@
 
 #include "platform/posix/errors.h"
 #include "platform/posix/file_info.h"
-#include "platform/posix/handles.h"
+#include "platform/posix/find_handle.h"
 #include "platform/posix/stream_path.h"
 #include "platform/wide.h"
 
@@ -19,12 +19,9 @@ using namespace platform::posix;
 
 namespace {
 
-struct FindFileObject : KernelObject {
-    static constexpr Kind ObjectKind = Kind::FindFile;
-    FindFileObject() : KernelObject(ObjectKind) {}
-    std::vector<WIN32_FIND_DATAW> entries;
-    std::size_t next = 0;
-};
+constexpr auto FindFileKind = KernelObject::Kind::FindFile;
+
+void Fill(const WIN32_FIND_DATAW& entry, LPWIN32_FIND_DATAW out) { *out = entry; }
 
 WIN32_FIND_DATAW Describe(const std::string& hostPath, std::u16string_view name, const struct stat& st)
 {
@@ -99,23 +96,13 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
 {
     if (!lpFileName || !lpFindFileData)
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
-    auto find = std::make_shared<FindFileObject>();
-    if (const DWORD error = Find(platform::FromWide(lpFileName), find->entries))
+    std::vector<WIN32_FIND_DATAW> entries;
+    if (const DWORD error = Find(platform::FromWide(lpFileName), entries))
         return Fail(error, INVALID_HANDLE_VALUE);
-    *lpFindFileData = find->entries[find->next++];
-    SetLastError(ERROR_SUCCESS);
-    return InsertHandle(std::move(find));
+    return OpenFindHandle<FindFileKind>(std::move(entries), ERROR_FILE_NOT_FOUND, lpFindFileData, Fill);
 }
 
 BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData)
 {
-    const auto find = Lookup<FindFileObject>(hFindFile);
-    if (!find)
-        return Fail(ERROR_INVALID_HANDLE, FALSE);
-    if (!lpFindFileData)
-        return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    if (find->next >= find->entries.size())
-        return Fail(ERROR_NO_MORE_FILES, FALSE);
-    *lpFindFileData = find->entries[find->next++];
-    return TRUE;
+    return NextFromFindHandle<FindFileKind, WIN32_FIND_DATAW>(hFindFile, ERROR_NO_MORE_FILES, lpFindFileData, Fill);
 }

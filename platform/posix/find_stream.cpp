@@ -9,7 +9,7 @@
 
 #include "platform/posix/dos_streams.h"
 #include "platform/posix/errors.h"
-#include "platform/posix/handles.h"
+#include "platform/posix/find_handle.h"
 #include "platform/posix/stream_path.h"
 #include "platform/posix/streams_list.h"
 #include "platform/wide.h"
@@ -23,16 +23,10 @@ struct StreamEntry {
     std::u16string name; // ":name:$DATA", or "::$DATA" for the main stream
 };
 
-struct FindStreamObject : KernelObject {
-    static constexpr Kind ObjectKind = Kind::FindStream;
-    FindStreamObject() : KernelObject(ObjectKind) {}
-    std::vector<StreamEntry> entries;
-    std::size_t next = 0;
-};
+constexpr auto FindStreamKind = KernelObject::Kind::FindStream;
 
-void Fill(const StreamEntry& entry, LPVOID out)
+void Fill(const StreamEntry& entry, WIN32_FIND_STREAM_DATA* data)
 {
-    auto* data = static_cast<WIN32_FIND_STREAM_DATA*>(out);
     data->StreamSize.QuadPart = entry.size;
     constexpr std::size_t capacity = sizeof(data->cStreamName) / sizeof(WCHAR);
     const std::size_t length = std::min(entry.name.size(), capacity - 1);
@@ -93,27 +87,17 @@ HANDLE FindFirstStreamW(LPCWSTR lpFileName, STREAM_INFO_LEVELS InfoLevel, LPVOID
     ResolvedPath path;
     if (const DWORD error = ResolvePath(platform::FromWide(lpFileName), path))
         return Fail(error, INVALID_HANDLE_VALUE);
-    auto find = std::make_shared<FindStreamObject>();
-    if (const DWORD error = ListStreams(path, find->entries))
+    std::vector<StreamEntry> entries;
+    if (const DWORD error = ListStreams(path, entries))
         return Fail(error, INVALID_HANDLE_VALUE);
-    if (find->entries.empty())
-        return Fail(ERROR_HANDLE_EOF, INVALID_HANDLE_VALUE);
-    Fill(find->entries[find->next++], lpFindStreamData);
-    SetLastError(ERROR_SUCCESS);
-    return InsertHandle(std::move(find));
+    return OpenFindHandle<FindStreamKind>(std::move(entries), ERROR_HANDLE_EOF,
+                                          static_cast<WIN32_FIND_STREAM_DATA*>(lpFindStreamData), Fill);
 }
 
 BOOL FindNextStreamW(HANDLE hFindStream, LPVOID lpFindStreamData)
 {
-    const auto find = Lookup<FindStreamObject>(hFindStream);
-    if (!find)
-        return Fail(ERROR_INVALID_HANDLE, FALSE);
-    if (!lpFindStreamData)
-        return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    if (find->next >= find->entries.size())
-        return Fail(ERROR_HANDLE_EOF, FALSE);
-    Fill(find->entries[find->next++], lpFindStreamData);
-    return TRUE;
+    return NextFromFindHandle<FindStreamKind, StreamEntry>(
+        hFindStream, ERROR_HANDLE_EOF, static_cast<WIN32_FIND_STREAM_DATA*>(lpFindStreamData), Fill);
 }
 
 BOOL FindClose(HANDLE hFindFile)

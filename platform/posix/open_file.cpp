@@ -1,11 +1,13 @@
 #include "platform/posix/open_file.h"
 
 #include <cerrno>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/open_testseam.h"
 #include "platform/posix/dos_stream_open.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/share_modes.h"
@@ -13,6 +15,12 @@
 namespace platform::posix {
 
 namespace {
+
+std::function<void(const std::string&)>& CheckToOpenHook()
+{
+    static std::function<void(const std::string&)> between;
+    return between;
+}
 
 constexpr int CommonFlags = O_CLOEXEC | O_NOCTTY;
 constexpr mode_t NewFileMode = 0666;
@@ -157,6 +165,8 @@ OpenResult OpenResolved(const ResolvedPath& path, const OpenRequest& request)
         return OpenPathOnly(path, request, PathOnly::Unfollowable);
     if (IsSpecialFile(path.host))
         return OpenPathOnly(path, request, PathOnly::SpecialFile);
+    if (CheckToOpenHook())
+        CheckToOpenHook()(path.host);
     OpenResult result;
     RawOpen raw = OpenForDisposition(path.host, AccessFlags(request.access), request.disposition);
     if (!raw.fd.valid() && raw.error == EISDIR && request.backupSemantics)
@@ -204,3 +214,8 @@ OpenResult OpenResolved(const ResolvedPath& path, const OpenRequest& request)
 }
 
 } // namespace platform::posix
+
+void platform::testseam::BetweenCheckAndOpen(std::function<void(const std::string& hostPath)> between)
+{
+    platform::posix::CheckToOpenHook() = std::move(between);
+}

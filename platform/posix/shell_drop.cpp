@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/posix/shell_window.h"
 #include "platform/shell.h"
 #include "platform/shell_testseam.h"
 
@@ -27,8 +26,6 @@ HDROP NewDropBlock(const std::vector<std::u16string>& paths)
 } // namespace platform
 
 std::size_t platform::testseam::UnfinishedDropHandles() { return unfinishedDrops; }
-
-void DragAcceptFiles(HWND hWnd, BOOL fAccept) { posix::SetAcceptsDrops(hWnd, fAccept != FALSE); }
 
 // With iFile 0xFFFFFFFF: the number of paths. With no buffer: the length
 // of path iFile in characters. Otherwise copies at most cch - 1 characters

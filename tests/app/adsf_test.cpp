@@ -636,7 +636,14 @@ struct RefusalCase {
     bool offered;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << platform::ToUtf8(c.name); }
+// Quoted, so that a leading or trailing space shows.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << '"' << platform::ToUtf8(c.name) << '"'; }
+
+std::string RefusalCaseName(std::size_t index)
+{
+    const char* names[] = {"Exact", "LowerCaseType", "MixedCaseType", "LeadingSpace", "TrailingSpace"};
+    return names[index];
+}
 
 class MainStreamRefusalTest : public ScriptedRowsTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -652,7 +659,7 @@ INSTANTIATE_TEST_SUITE_P(Names, MainStreamRefusalTest,
                          ::testing::Values(RefusalCase{u"::$DATA", false}, RefusalCase{u"::$data", true},
                                            RefusalCase{u"::$Data", true}, RefusalCase{u" ::$DATA", true},
                                            RefusalCase{u"::$DATA ", true}),
-                         [](const auto& testInfo) { return std::to_string(testInfo.index); });
+                         [](const auto& testInfo) { return RefusalCaseName(testInfo.index); });
 
 // ---- Streams served by the fake find-stream and backup functions --------
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -65,6 +66,37 @@ TEST(ResourcesTest, ManifestAsksForCommonControlsSixAndTheInvokersLevel)
     EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
               std::string::npos);
     EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
+}
+
+// Windows reads the manifest when the process starts: the program is per
+// monitor DPI aware, version 2 where the system knows it.
+TEST(ResourcesTest, TheSystemTakesTheProgramAsPerMonitorDpiAware)
+{
+    const DPI_AWARENESS_CONTEXT context = GetThreadDpiAwarenessContext();
+    EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(context), DPI_AWARENESS_PER_MONITOR_AWARE);
+    if (!AreDpiAwarenessContextsEqual(context, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+        SKIP_UNDER_WINE("Wine 8 takes \"PerMonitorV2\" as per-monitor awareness of the first version");
+    EXPECT_TRUE(AreDpiAwarenessContextsEqual(context, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2));
+}
+
+TEST(ResourcesTest, ManifestDeclaresDpiAwarenessLongPathsAndWindows7To11)
+{
+    const std::string manifest = ResourceBytes(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_FALSE(manifest.empty());
+    const char* const declarations[] = {
+        // per monitor, version 2 first; the older per-monitor declaration
+        // for Windows 8.1 and the first Windows 10 releases
+        ">PerMonitorV2, PerMonitor</dpiAwareness>",
+        ">true/pm</dpiAware>",
+        ">true</longPathAware>",
+        // Windows 7, 8, 8.1, and 10 and 11
+        "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>",
+        "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>",
+        "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>",
+        "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",
+    };
+    for (const char* declaration : declarations)
+        EXPECT_NE(manifest.find(declaration), std::string::npos) << declaration;
 }
 
 TEST(ResourcesTest, TheIconLoadsAsTheProgramsOnlyIconGroup)

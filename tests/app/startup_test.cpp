@@ -1,10 +1,13 @@
 // The program from start to end, in process: what reaches the toolkit of
 // its command line, and the order in which it ends. Each test makes and
 // ends the program's one application object.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,8 @@ QWidget* MainWindow()
 // is up, after which the window is closed, which ends the program.
 int RunProgram(std::vector<std::string> args, const std::function<void(forms::TApplication&)>& whileShown)
 {
+    // Off screen unless told otherwise, as every window test.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
@@ -50,7 +55,8 @@ int RunProgram(std::vector<std::string> args, const std::function<void(forms::TA
 
 TEST(StartupTest, IgnoresEveryArgumentAfterTheProgramsName)
 {
-    const fs::path sheet = fs::temp_directory_path() / "velmora-startup-test.qss";
+    const fs::path sheet =
+        fs::temp_directory_path() / ("velmora-startup-test-" + std::to_string(::getpid()) + ".qss");
     std::ofstream(sheet) << "QWidget { background: red; }";
     // Read by the toolkit, "-platform" would ask for a platform that does
     // not exist and end the process; "-reverse" would lay out right to left.

@@ -62,6 +62,11 @@ struct PercentCase {
     int Percent;
 };
 
+void PrintTo(const PercentCase& c, std::ostream* out)
+{
+    *out << c.Remaining << " of " << c.Total << " left: " << c.Percent << "%";
+}
+
 class CopyPercentTest : public ::testing::TestWithParam<PercentCase> {};
 
 TEST_P(CopyPercentTest, TruncatesButShowsAnyProgressAsAtLeastOne)
@@ -81,7 +86,12 @@ INSTANTIATE_TEST_SUITE_P(Rule, CopyPercentTest,
                                            PercentCase{36, 0, 100},
                                            PercentCase{100000000, 100000000 - 4096, 1},
                                            PercentCase{3, 1, 66},
-                                           PercentCase{0, 0, 0}));
+                                           PercentCase{0, 0, 0}),
+                         [](const auto& testInfo) {
+                             const PercentCase& c = testInfo.param;
+                             return "Total" + std::to_string(c.Total) + "_Left" + std::to_string(c.Remaining) +
+                                    "_Is" + std::to_string(c.Percent);
+                         });
 
 struct ChunkCase {
     std::size_t StreamSize;

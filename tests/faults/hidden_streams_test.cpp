@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,24 @@ TEST_P(HidingMountTest, AFolderWithoutRowsStillTellsOfTheMount)
     const Shown expected{{}, HiddenStatus};
     EXPECT_EQ(DropUnderBothStrategies(testsupport::U16(volume_.root() / "folder")),
               (std::vector<Shown>{expected, expected}));
+}
+
+// A placeholder the driver cannot follow ("unsupported reparse tag 0x…")
+// answers for itself: the note still comes.
+TEST_P(HidingMountTest, AnUnfollowablePlaceholderStillTellsOfTheMount)
+{
+    const fs::path folder = volume_.root() / "cloud";
+    fs::create_directory(folder);
+    // A cloud-storage placeholder's tag, data length 0, reserved.
+    const unsigned char reparse[8] = {0x1A, 0x70, 0x00, 0x90, 0, 0, 0, 0};
+    ASSERT_EQ(::setxattr(folder.c_str(), "system.ntfs_reparse_data", reparse, sizeof reparse, 0), 0);
+    volume_.Remount();
+    char text[128] = {};
+    if (::readlink(folder.c_str(), text, sizeof text - 1) < 0
+        || std::string(text).rfind("unsupported reparse tag 0x", 0) != 0)
+        GTEST_SKIP() << "this driver shows the placeholder otherwise: \"" << text << "\"";
+    const Shown expected{{}, HiddenStatus};
+    EXPECT_EQ(DropUnderBothStrategies(testsupport::U16(folder)), (std::vector<Shown>{expected, expected}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -197,6 +197,28 @@ TEST_P(SpecialFileOpenTest, OpensWithoutWaitingButItsDataCannotBeReadOrWritten)
     EXPECT_EQ(testsupport::ReadBytes(item_.string() + ":s"), "abc");
 }
 
+// Read access with a disposition that would make the file anew: never
+// replaced, never truncated.
+TEST_P(SpecialFileOpenTest, DispositionsThatWouldReplaceItFail)
+{
+    const struct {
+        DWORD disposition;
+        DWORD error;
+    } cases[] = {{CREATE_ALWAYS, ERROR_CANT_ACCESS_FILE}, {CREATE_NEW, ERROR_FILE_EXISTS}};
+    const std::u16string path = dir_.u16("special");
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(CreateFileW(platform::Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, c.disposition, 0, nullptr),
+                  INVALID_HANDLE_VALUE)
+            << c.disposition;
+        EXPECT_EQ(GetLastError(), c.error) << c.disposition;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(item_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, storedSize_);
+    EXPECT_FALSE(OpenedForReading());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFileOpenTest,
                          ::testing::Values(Special::Fifo, Special::Socket, Special::CharDevice, Special::BlockDevice),
                          [](const auto& testInfo) { return std::string(NameOf(testInfo.param)); });

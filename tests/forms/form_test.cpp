@@ -168,6 +168,55 @@ TEST(FormTest, EscapeCancelsAModalFormButLeavesAFormThatIsNotModalOpen)
     EXPECT_TRUE(td::IsVisible(main));
 }
 
+// The first showing ends with OK; during the second, a handled message
+// must not close the form with that old result.
+TEST(FormTest, ASecondModalShowingStartsWithoutTheFirstOnesResult)
+{
+    RecordingForm form;
+    td::WhenModal([](forms::TForm& shown) { td::Click(testsupport::Get<forms::TButton>(shown, u"OkBtn")); });
+    ASSERT_EQ(form.ShowModal(), forms::mrOk);
+
+    bool upAfterTheMessage = false;
+    td::WhenModal([&](forms::TForm& shown) {
+        form.PostMessage(WM_TEST);
+        td::WaitUntil([&] { return form.Received.size() == 1; });
+        td::WaitUntil([] { return false; }, 50);
+        upAfterTheMessage = td::IsVisible(shown) && shown.ModalResult() == forms::mrNone;
+        td::CloseBox(shown);
+    });
+    EXPECT_EQ(form.ShowModal(), forms::mrCancel);
+    EXPECT_EQ(form.Received, std::vector<UINT>{WM_TEST});
+    EXPECT_TRUE(upAfterTheMessage);
+}
+
+// Tab follows the Tab positions, not the order of the description, whose
+// first control Tab reaches is listed fourth.
+constexpr forms::TControlDef OutOfOrderControls[] = {
+    {.Kind = Label, .Name = u"NameLB", .Bounds = {8, 8, 60, 14}, .Caption = u"Name"},
+    {.Kind = ListBox, .Name = u"RowsLBox", .Bounds = {8, 30, 100, 60}, .TabOrder = 1},
+    {.Kind = CheckBox, .Name = u"OptionCBox", .Bounds = {116, 30, 80, 17}, .Caption = u"Option", .TabOrder = 3},
+    {.Kind = Edit, .Name = u"NameEd", .Bounds = {70, 6, 120, 22}, .TabOrder = 0},
+    {.Kind = Button, .Name = u"DoBtn", .Bounds = {116, 60, 75, 25}, .Caption = u"&Do", .TabOrder = 2},
+};
+
+constexpr forms::TFormDef OutOfOrderDefinition{
+    .Name = u"OutOfOrderForm", .Caption = u"Out of order", .ClientWidth = 200, .ClientHeight = 100,
+    .Controls = OutOfOrderControls};
+
+TEST(FormTest, TabFollowsTheTabOrderNotTheDescription)
+{
+    forms::TForm form(OutOfOrderDefinition);
+    form.Show();
+    EXPECT_EQ(td::TabSequence(form),
+              (std::vector<std::u16string>{u"NameEd", u"RowsLBox", u"DoBtn", u"OptionCBox"}));
+    td::Type(testsupport::Get<forms::TEdit>(form, u"NameEd"), u'x');
+    EXPECT_EQ(td::Focused(form), u"NameEd");
+    td::Press(form, td::TKey::Tab);
+    EXPECT_EQ(td::Focused(form), u"RowsLBox");
+    td::Press(form, td::TKey::Tab);
+    EXPECT_EQ(td::Focused(form), u"DoBtn");
+}
+
 TEST(FormTest, FixedFrameKeepsTheSizeAndHasNoMinimizeOrMaximize)
 {
     RecordingForm form;

@@ -24,12 +24,13 @@ constexpr UINT WM_TEST = 0x8501;
 constexpr std::array SampleControls{
     TControlDef{TControlKind::Bevel, u"Frame", {3, 2, 300, 30}},
     TControlDef{TControlKind::Label, u"PathLB", {8, 8, 200, 14}, u"C:\\a&b\\c"},
-    TControlDef{TControlKind::ListBox, u"RowsLBox", {3, 36, 200, 80}, {}, 1, 0, 14},
+    TControlDef{.Kind = TControlKind::ListBox, .Name = u"RowsLBox", .Bounds = {3, 36, 200, 80}, .TabOrder = 1,
+                .ItemHeight = 14},
     TControlDef{TControlKind::CheckBox, u"OptionCBox", {210, 36, 90, 17}, u"Option", 3},
     TControlDef{TControlKind::Edit, u"NameEd", {210, 58, 90, 22}, u"first", 0},
     TControlDef{TControlKind::Button, u"DoBtn", {210, 84, 90, 25}, u"&Do", 2},
     TControlDef{TControlKind::Button, u"OkBtn", {8, 120, 75, 25}, u"&Ok", 4, forms::mrOk},
-    TControlDef{TControlKind::ProgressBar, u"ProgBar", {90, 124, 120, 17}, {}, -1, 0, 0, 100},
+    TControlDef{.Kind = TControlKind::ProgressBar, .Name = u"ProgBar", .Bounds = {90, 124, 120, 17}, .Max = 100},
     TControlDef{TControlKind::StatusBar, u"StsBar", {0, 151, 310, 19}},
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/platform_test_support.h"
+#include "tests/support/object_id.h"
 #include "tests/support/held_open.h"
 #include "tests/support/test_volume.h"
 
@@ -114,9 +115,9 @@ fs::path MakeRichFile(const ScratchDir& dir)
     WriteBytes(file, "main data");
     WriteBytes(file.string() + ":zzz", "Z22");
     WriteBytes(file.string() + ":aaa", "A1");
-    const unsigned char id[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    if (::setxattr(file.c_str(), "system.ntfs_object_id", id, sizeof id, 0) != 0)
-        ADD_FAILURE() << "cannot set the object id";
+    std::string reason;
+    if (!testsupport::GiveObjectId(file, &reason))
+        ADD_FAILURE() << reason;
     return file;
 }
 

@@ -1,9 +1,16 @@
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/open_testseam.h"
 #include "tests/platform/platform_test_support.h"
 #include "tests/support/test_volume.h"
 
@@ -341,6 +348,37 @@ TEST(FileHandleTest, BadHandlesAreRefused)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_FALSE(FindClose(handle));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// ---- a regular file that becomes a FIFO between the look and the open
+
+// Seen as a regular file, then replaced by a FIFO nobody writes to: the
+// open returns at once, as for any FIFO, and its data cannot be read.
+TEST(FileHandleTest, AFileThatTurnsIntoAFifoBeforeTheOpenNeverBlocks)
+{
+    REQUIRE_PLAIN_FS();
+    ScratchDir dir(testsupport::PlainTestParent());
+    const fs::path path = dir.path() / "becomes-fifo";
+    WriteBytes(path, "regular");
+    platform::testseam::BetweenCheckAndOpen([&](const std::string& host) {
+        if (host == path.string() && ::unlink(host.c_str()) == 0)
+            ::mkfifo(host.c_str(), 0666);
+    });
+    std::promise<HANDLE> opened;
+    std::future<HANDLE> result = opened.get_future();
+    std::thread opener([&] { opened.set_value(Open(U16(path), GENERIC_READ, ShareAll)); });
+    const bool returned = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!returned) // frees the blocked open
+        ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    opener.join();
+    platform::testseam::BetweenCheckAndOpen({});
+    ASSERT_TRUE(returned) << "the open waited for a writer";
+    HandleGuard handle(result.get());
+    ASSERT_TRUE(handle.valid()) << GetLastError();
+    char buffer[8];
+    DWORD read = 1;
+    EXPECT_FALSE(ReadFile(handle.get(), buffer, sizeof buffer, &read, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_CANT_ACCESS_FILE);
 }
 
 } // namespace

@@ -74,6 +74,11 @@ struct VersionCase {
     bool canExist;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* out)
+{
+    *out << "version " << c.major << "." << c.minor << (c.canExist ? ": can exist" : ": cannot exist");
+}
+
 class VersionRule : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(VersionRule, DecidesWhetherTheFindStreamFunctionsCanExist)
@@ -89,7 +94,11 @@ INSTANTIATE_TEST_SUITE_P(Versions, VersionRule,
                          ::testing::Values(VersionCase{4, 0, false}, VersionCase{5, 0, false},
                                            VersionCase{5, 1, false}, VersionCase{5, 2, true},
                                            VersionCase{6, 0, true}, VersionCase{6, 1, true},
-                                           VersionCase{10, 0, true}));
+                                           VersionCase{10, 0, true}),
+                         [](const auto& testInfo) {
+                             return "Version" + std::to_string(testInfo.param.major) + "_" +
+                                    std::to_string(testInfo.param.minor);
+                         });
 
 struct StrategyCase {
     DWORD major;
@@ -97,6 +106,12 @@ struct StrategyCase {
     bool forceBackupRead;
     bool usesFindStreamApi;
 };
+
+void PrintTo(const StrategyCase& c, std::ostream* out)
+{
+    *out << "version " << c.major << "." << c.minor << (c.forceBackupRead ? ", backup read forced" : "")
+         << (c.usesFindStreamApi ? ": find-stream functions" : ": backup walk");
+}
 
 class StrategyChoice : public ::testing::TestWithParam<StrategyCase> {};
 
@@ -136,7 +151,12 @@ TEST_P(StrategyChoice, IsSettledByTheVersionAndTheFlag)
 INSTANTIATE_TEST_SUITE_P(VersionsAndFlag, StrategyChoice,
                          ::testing::Values(StrategyCase{5, 1, false, false}, StrategyCase{5, 1, true, false},
                                            StrategyCase{5, 2, false, true}, StrategyCase{5, 2, true, false},
-                                           StrategyCase{10, 0, false, true}, StrategyCase{10, 0, true, false}));
+                                           StrategyCase{10, 0, false, true}, StrategyCase{10, 0, true, false}),
+                         [](const auto& testInfo) {
+                             const StrategyCase& c = testInfo.param;
+                             return "Version" + std::to_string(c.major) + "_" + std::to_string(c.minor) +
+                                    (c.forceBackupRead ? "_BackupReadForced" : "_FlagCleared");
+                         });
 
 // The find-stream functions fill all 296 characters of cStreamName.
 HANDLE WINAPI FindFirstStreamWithoutNul(LPCWSTR, STREAM_INFO_LEVELS, LPVOID found, DWORD)

@@ -1,4 +1,6 @@
-#include "platform/forms/application.h"
+// The application over a QApplication: its loop, letting pending events
+// through, the error message box and the program's identity.
+#include "platform/forms/backend.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,7 +11,6 @@
 
 #include "platform/forms/form.h"
 #include "platform/forms/qt/native.h"
-#include "platform/runtime/exceptions.h"
 
 namespace forms {
 
@@ -40,24 +41,26 @@ struct TNativeApplication {
     TGuardedApplication Application;
 };
 
-TApplication::TApplication(int argc, char** argv)
+namespace backend {
+
+TNativeApplication* NewApplication(char* program)
 {
-    static char fallbackName[] = "velmora";
-    native_ = std::make_unique<TNativeApplication>(argc > 0 && argv[0] ? argv[0] : fallbackName);
+    auto* application = new TNativeApplication(program);
     // Where the forms' Tahoma is missing, faces of about its width keep
     // their captions within the controls.
     QFont::insertSubstitutions(QStringLiteral("Tahoma"),
                                {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed")});
+    return application;
 }
 
-TApplication::~TApplication() = default;
+void DestroyApplication(TNativeApplication* application) { delete application; }
 
-int TApplication::Run(TForm& mainForm, const std::function<void()>& whenRunning)
+int Run(TNativeApplication& application, TForm& mainForm, const std::function<void()>& whenRunning)
 {
     mainForm.Show();
     if (whenRunning)
-        QTimer::singleShot(0, &native_->Application, whenRunning);
-    return native_->Application.exec();
+        QTimer::singleShot(0, &application.Application, whenRunning);
+    return application.Application.exec();
 }
 
 // Asking the window system and the timers for their events costs a system
@@ -66,7 +69,7 @@ int TApplication::Run(TForm& mainForm, const std::function<void()>& whenRunning)
 // at every call, and the full round, window system and timers included, at
 // most once a millisecond: a loop that lets messages through after every
 // small step stays live without paying the round at every step.
-void TApplication::ProcessMessages()
+void ProcessMessages()
 {
     constexpr qint64 FullRoundEveryNs = 1'000'000;
     static QElapsedTimer sinceFullRound;
@@ -78,20 +81,21 @@ void TApplication::ProcessMessages()
     sinceFullRound.start();
 }
 
-void TApplication::HandleException(const std::exception& error)
+void ShowErrorBox(const std::u16string& text)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
-                    qt::Text(runtime::ReportText(error)), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), qt::Text(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
 }
 
 // The icon is one of the program's Qt resources.
-void TApplication::SetIdentity(std::u16string_view name, std::u16string_view version, std::u16string_view icon)
+void SetIdentity(std::u16string_view name, std::u16string_view version, std::u16string_view icon)
 {
     QApplication::setApplicationName(qt::Text(name));
     QApplication::setApplicationVersion(qt::Text(version));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/") + qt::Text(icon)));
 }
+
+} // namespace backend
 
 } // namespace forms

@@ -1,28 +1,18 @@
-// The controls over Qt widgets: each kind built from its description,
-// its events passed to the control's handlers, its state read and set.
-#include <utility>
-
+// What the controls' handlers read and change: the widgets' own state.
+#include <QAbstractButton>
 #include <QCheckBox>
-#include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QStatusBar>
 
-#include "platform/forms/application.h"
 #include "platform/forms/backend.h"
-#include "platform/forms/qt/item_height.h"
 #include "platform/forms/qt/native.h"
-#include "platform/shell.h"
 
-namespace forms {
+namespace forms::backend {
 
 namespace {
-
-using qt::Text;
 
 template <typename Widget>
 Widget* As(const TControl& control)
@@ -30,224 +20,54 @@ Widget* As(const TControl& control)
     return static_cast<Widget*>(control.Native().Widget);
 }
 
-QWidget* NewWidget(const TControlDef& definition, QWidget* parent)
-{
-    switch (definition.Kind) {
-    case TControlKind::Label: {
-        // Text is shown as it is, never read as markup, and clipped.
-        auto* label = new QLabel(Text(definition.Caption), parent);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(false);
-        return label;
-    }
-    case TControlKind::ListBox: {
-        auto* list = new QListWidget(parent);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setUniformItemSizes(true);
-        if (definition.ItemHeight > 0)
-            qt::SetItemHeight(list, definition.ItemHeight);
-        return list;
-    }
-    case TControlKind::CheckBox:
-        return new QCheckBox(Text(definition.Caption), parent);
-    case TControlKind::Button: {
-        // Enter presses the focused button (see TButtonKeys), else the
-        // form's default button if it has one; never another one.
-        auto* button = new QPushButton(Text(definition.Caption), parent);
-        button->setAutoDefault(false);
-        button->setDefault(definition.Default);
-        return button;
-    }
-    case TControlKind::Edit:
-        return new QLineEdit(Text(definition.Caption), parent);
-    case TControlKind::StatusBar: {
-        auto* bar = new QStatusBar(parent);
-        bar->setSizeGripEnabled(false);
-        return bar;
-    }
-    case TControlKind::ProgressBar: {
-        auto* bar = new QProgressBar(parent);
-        bar->setRange(0, definition.Max);
-        bar->setValue(0);
-        bar->setTextVisible(false);
-        return bar;
-    }
-    case TControlKind::Bevel: {
-        auto* frame = new QFrame(parent);
-        frame->setFrameShape(QFrame::Box);
-        frame->setFrameShadow(QFrame::Sunken);
-        return frame;
-    }
-    }
-    return nullptr;
-}
-
-// Typed characters reach the edit's OnKeyPress before the edit sees them;
-// a keystroke whose character the handler discards does not reach it.
-class TKeyPressFilter final : public QObject {
-public:
-    TKeyPressFilter(TEdit& edit, QObject* parent) : QObject(parent), edit_(edit) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress || !edit_.OnKeyPress)
-            return QObject::eventFilter(watched, event);
-        for (const QChar typed : static_cast<QKeyEvent*>(event)->text()) {
-            char16_t key = typed.unicode();
-            Guarded([&] { edit_.OnKeyPress(&edit_, key); });
-            if (key == 0)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    TEdit& edit_;
-};
-
-// The virtual-key code of a Qt key; 0 for a key the forms do not report.
-WORD VirtualKey(int key)
-{
-    static const std::pair<int, WORD> Keys[] = {
-        {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN}, {Qt::Key_Escape, VK_ESCAPE},
-        {Qt::Key_Space, VK_SPACE},   {Qt::Key_Tab, VK_TAB},      {Qt::Key_Backspace, VK_BACK},
-        {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Up, VK_UP},        {Qt::Key_Down, VK_DOWN},
-        {Qt::Key_Left, VK_LEFT},     {Qt::Key_Right, VK_RIGHT},  {Qt::Key_Home, VK_HOME},
-        {Qt::Key_End, VK_END},       {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT},
-    };
-    for (const auto& [qtKey, virtualKey] : Keys)
-        if (qtKey == key)
-            return virtualKey;
-    return 0;
-}
-
-// A key pressed in a list box reaches its OnKeyDown before the list; a key
-// the handler sets to 0 does not reach the list.
-class TKeyDownFilter final : public QObject {
-public:
-    TKeyDownFilter(TListBox& list, QObject* parent) : QObject(parent), list_(list) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress || !list_.OnKeyDown || !list_.Form().TakesInput())
-            return QObject::eventFilter(watched, event);
-        WORD key = VirtualKey(static_cast<QKeyEvent*>(event)->key());
-        if (key == 0)
-            return false;
-        Guarded([&] { list_.OnKeyDown(&list_, key); });
-        return key == 0;
-    }
-
-private:
-    TListBox& list_;
-};
-
-// Enter on a button that has the focus presses it, as Space does.
-class TButtonKeys final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        static_cast<QPushButton*>(watched)->click();
-        return true;
-    }
-};
-
-void Notify(const TNotifyEvent& handler, TControl& sender)
-{
-    if (handler && sender.Form().TakesInput())
-        Guarded([&] { handler(&sender); });
-}
+QString Text(std::u16string_view text) { return qt::Text(text); }
 
 } // namespace
 
-namespace backend {
+bool Enabled(const TControl& control) { return control.Native().Widget->isEnabled(); }
+void SetEnabled(TControl& control, bool enabled) { control.Native().Widget->setEnabled(enabled); }
 
-TNativeControl& NewControl(TNativeForm& form, const TControlDef& definition)
-{
-    auto native = std::make_unique<TNativeControl>();
-    native->Widget = NewWidget(definition, form.Window.get());
-    native->Widget->setObjectName(Text(definition.Name));
-    const TBounds& b = definition.Bounds;
-    native->Widget->setGeometry(b.Left, b.Top, b.Width, b.Height);
-    form.Controls.push_back(std::move(native));
-    return *form.Controls.back();
-}
-
-void Connect(TControl& control)
+std::u16string Text(const TControl& control)
 {
     switch (control.Kind()) {
-    case TControlKind::ListBox: {
-        auto& list = static_cast<TListBox&>(control);
-        QObject::connect(As<QListWidget>(list), &QListWidget::itemDoubleClicked, As<QListWidget>(list),
-                         [&list] { Notify(list.OnDblClick, list); });
-        As<QListWidget>(list)->installEventFilter(new TKeyDownFilter(list, As<QListWidget>(list)));
-        break;
-    }
-    case TControlKind::Button: {
-        auto& button = static_cast<TButton&>(control);
-        QObject::connect(As<QPushButton>(button), &QPushButton::clicked, As<QPushButton>(button), [&button] {
-            if (!button.Form().TakesInput())
-                return;
-            Notify(button.OnClick, button);
-            if (button.Definition().ModalResult != mrNone)
-                button.Form().SetModalResult(button.Definition().ModalResult);
-        });
-        As<QPushButton>(button)->installEventFilter(new TButtonKeys(As<QPushButton>(button)));
-        break;
-    }
-    case TControlKind::Edit: {
-        auto* edit = As<QLineEdit>(control);
-        edit->installEventFilter(new TKeyPressFilter(static_cast<TEdit&>(control), edit));
-        break;
-    }
-    default:
-        break;
+    case TControlKind::Label: return As<QLabel>(control)->text().toStdU16String();
+    case TControlKind::Edit: return As<QLineEdit>(control)->text().toStdU16String();
+    case TControlKind::Button:
+    case TControlKind::CheckBox: return As<QAbstractButton>(control)->text().toStdU16String();
+    default: return {};
     }
 }
 
-} // namespace backend
-
-bool TControl::Enabled() const { return native_->Widget->isEnabled(); }
-void TControl::SetEnabled(bool enabled) { native_->Widget->setEnabled(enabled); }
-
-std::u16string TLabel::Caption() const { return As<QLabel>(*this)->text().toStdU16String(); }
-void TLabel::SetCaption(const std::u16string& caption) { As<QLabel>(*this)->setText(Text(caption)); }
-
-int TListBox::Count() const { return As<QListWidget>(*this)->count(); }
-std::u16string TListBox::Item(int index) const { return As<QListWidget>(*this)->item(index)->text().toStdU16String(); }
-void TListBox::AddItem(const std::u16string& text) { As<QListWidget>(*this)->addItem(Text(text)); }
-void TListBox::Clear() { As<QListWidget>(*this)->clear(); }
-
-int TListBox::ItemIndex() const
+void SetText(TControl& control, const std::u16string& text)
 {
-    const QList<QListWidgetItem*> selected = As<QListWidget>(*this)->selectedItems();
-    return selected.isEmpty() ? -1 : As<QListWidget>(*this)->row(selected.front());
+    switch (control.Kind()) {
+    case TControlKind::Label: As<QLabel>(control)->setText(Text(text)); break;
+    case TControlKind::Edit: As<QLineEdit>(control)->setText(Text(text)); break;
+    case TControlKind::Button:
+    case TControlKind::CheckBox: As<QAbstractButton>(control)->setText(Text(text)); break;
+    default: break;
+    }
 }
 
-bool TCheckBox::Checked() const { return As<QCheckBox>(*this)->isChecked(); }
-void TCheckBox::SetChecked(bool checked) { As<QCheckBox>(*this)->setChecked(checked); }
+int RowCount(const TListBox& list) { return As<QListWidget>(list)->count(); }
+std::u16string Row(const TListBox& list, int row) { return As<QListWidget>(list)->item(row)->text().toStdU16String(); }
+void AddRow(TListBox& list, const std::u16string& text) { As<QListWidget>(list)->addItem(Text(text)); }
+void ClearRows(TListBox& list) { As<QListWidget>(list)->clear(); }
 
-std::u16string TButton::Caption() const { return As<QPushButton>(*this)->text().toStdU16String(); }
-void TButton::SetCaption(const std::u16string& caption) { As<QPushButton>(*this)->setText(Text(caption)); }
+int SelectedRow(const TListBox& list)
+{
+    const QList<QListWidgetItem*> selected = As<QListWidget>(list)->selectedItems();
+    return selected.isEmpty() ? -1 : As<QListWidget>(list)->row(selected.front());
+}
 
-std::u16string TEdit::Text() const { return As<QLineEdit>(*this)->text().toStdU16String(); }
-void TEdit::SetText(const std::u16string& text) { As<QLineEdit>(*this)->setText(qt::Text(text)); }
+bool Checked(const TCheckBox& box) { return As<QCheckBox>(box)->isChecked(); }
+void SetChecked(TCheckBox& box, bool checked) { As<QCheckBox>(box)->setChecked(checked); }
 
-std::u16string TStatusBar::SimpleText() const { return As<QStatusBar>(*this)->currentMessage().toStdU16String(); }
-void TStatusBar::SetSimpleText(const std::u16string& text) { As<QStatusBar>(*this)->showMessage(Text(text)); }
+std::u16string StatusText(const TStatusBar& bar) { return As<QStatusBar>(bar)->currentMessage().toStdU16String(); }
+void SetStatusText(TStatusBar& bar, const std::u16string& text) { As<QStatusBar>(bar)->showMessage(Text(text)); }
 
-int TProgressBar::Position() const { return As<QProgressBar>(*this)->value(); }
-void TProgressBar::SetPosition(int position) { As<QProgressBar>(*this)->setValue(position); }
-void TProgressBar::Repaint() { As<QProgressBar>(*this)->repaint(); }
+int Position(const TProgressBar& bar) { return As<QProgressBar>(bar)->value(); }
+void SetPosition(TProgressBar& bar, int position) { As<QProgressBar>(bar)->setValue(position); }
+void Repaint(TProgressBar& bar) { As<QProgressBar>(bar)->repaint(); }
 
-} // namespace forms
+} // namespace forms::backend

@@ -1,168 +1,63 @@
-// A form over a Qt dialog: its window built from the description, posted
-// messages and file drops passed to the form, modal runs through exec().
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
-
+// A form's life over Qt: its window made and destroyed, the Tab order of
+// its widgets, shown, posted to, run modally through exec(), and taking the
+// shell's drops.
 #include "platform/forms/backend.h"
 #include "platform/forms/qt/native.h"
 #include "platform/shell.h"
 
 namespace forms {
 
-namespace {
-
-// A message posted to a form, carried through the toolkit's event queue.
-class TMessageEvent : public QEvent {
-public:
-    static QEvent::Type Kind()
-    {
-        static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return kind;
-    }
-    explicit TMessageEvent(const TMessage& message) : QEvent(Kind()), Message(message) {}
-    TMessage Message;
-};
-
-std::vector<std::u16string> LocalPaths(const QMimeData* data)
-{
-    std::vector<std::u16string> paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            paths.push_back(url.toLocalFile().toStdU16String());
-    return paths;
-}
-
-// Qt sizes fonts in points: a character height of -12 pixels at 96 dpi is
-// 9 point.
-QFont FormFont(const TFormDef& definition)
-{
-    QFont font(qt::Text(definition.FontName));
-    const int pixels = definition.FontHeight < 0 ? -definition.FontHeight : definition.FontHeight;
-    font.setPointSize(pixels * 72 / 96);
-    return font;
-}
-
-void ApplyTabOrder(const TForm& form)
-{
-    const std::vector<const TControlDef*> stops = TabSequence(form.Definition());
-    for (std::size_t i = 1; i < stops.size(); ++i)
-        QWidget::setTabOrder(form.FindControl(stops[i - 1]->Name)->Native().Widget,
-                             form.FindControl(stops[i]->Name)->Native().Widget);
-}
-
-} // namespace
-
-namespace qt {
-
-// The fixed dialog frame: the system menu and the close box only. Qt draws
-// every window through a back buffer and centres a dialog on its owner, or
-// on the screen when it has none, so a description's DoubleBuffered and
-// Position need nothing more here.
-TFormWindow::TFormWindow(TForm& form, QWidget* owner) : QDialog(owner), form_(form)
-{
-    const TFormDef& definition = form.Definition();
-    setObjectName(Text(definition.Name));
-    resize(definition.ClientWidth, definition.ClientHeight);
-    setFont(FormFont(definition));
-    setWindowTitle(Text(definition.Caption));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(definition.ClientWidth, definition.ClientHeight);
-}
-
-bool TFormWindow::event(QEvent* event)
-{
-    if (event->type() == TMessageEvent::Kind()) {
-        form_.Dispatch(static_cast<TMessageEvent*>(event)->Message);
-        return true;
-    }
-    return QDialog::event(event);
-}
-
-void TFormWindow::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        form_.DispatchShow();
-}
-
-void TFormWindow::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->mimeData()->hasUrls() && !LocalPaths(event->mimeData()).empty())
-        event->acceptProposedAction();
-}
-
-void TFormWindow::dropEvent(QDropEvent* event)
-{
-    const std::vector<std::u16string> paths = LocalPaths(event->mimeData());
-    if (paths.empty())
-        return;
-    event->acceptProposedAction();
-    TMessage message{WM_DROPFILES, reinterpret_cast<WPARAM>(platform::NewDropBlock(paths)), 0, 0};
-    form_.Dispatch(message);
-}
-
-// Escape ends a modal form with the Cancel result; a form that is not
-// modal (the main window) stays open, as only its close box ends it.
-void TFormWindow::reject()
-{
-    if (form_.IsModal())
-        form_.SetModalResult(mrCancel);
-}
-
-// A modal form's close box goes through reject() to its Cancel result; a
-// form that is not modal simply closes (the main form ends the program).
-void TFormWindow::closeEvent(QCloseEvent* event)
-{
-    if (form_.IsModal())
-        QDialog::closeEvent(event);
-    else
-        event->accept();
-}
-
-TForm* FormOf(QWidget* widget)
-{
-    auto* window = dynamic_cast<TFormWindow*>(widget);
-    return window ? &window->Form() : nullptr;
-}
-
-} // namespace qt
-
 TNativeForm::TNativeForm(TForm& form, TForm* owner)
-    : Window(std::make_unique<qt::TFormWindow>(form, owner ? owner->Native().Window.get() : nullptr))
+    : Window(std::make_unique<qt::TFormWindow>(form, owner ? &qt::WindowOf(*owner) : nullptr))
 {
-}
-
-TForm::TForm(const TFormDef& definition, TForm* owner)
-    : definition_(definition), owner_(owner), native_(std::make_unique<TNativeForm>(*this, owner))
-{
-    BuildControls();
-    ApplyTabOrder(*this);
-}
-
-TForm::~TForm() = default;
-
-void TForm::Show() { native_->Window->show(); }
-
-bool TForm::Visible() const { return native_->Window->isVisible(); }
-
-HWND TForm::Handle() const { return reinterpret_cast<HWND>(static_cast<QWidget*>(native_->Window.get())); }
-
-void TForm::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    QCoreApplication::postEvent(native_->Window.get(), new TMessageEvent(TMessage{msg, wParam, lParam, 0}));
 }
 
 namespace backend {
 
-int RunModal(TForm& form) { return form.Native().Window->exec(); }
+TNativeForm* NewForm(TForm& form) { return new TNativeForm(form, form.Owner()); }
 
-void EndModal(TForm& form, int result) { form.Native().Window->done(result); }
+void DestroyForm(TNativeForm* form) { delete form; }
+
+// The focus chain is a ring through the window; Qt takes a control as
+// already placed when the one before it, wrapping round the window, is the
+// one asked for. While the window counts as a stop, the ring starts at the
+// window, so the chain starts at the first control Tab reaches, which
+// takes the focus first. Controls without a Tab position take the focus by
+// a click only.
+void SetTabOrder(TForm& form, const std::vector<TControl*>& order)
+{
+    QWidget& window = qt::WindowOf(form);
+    const Qt::FocusPolicy windowPolicy = window.focusPolicy();
+    window.setFocusPolicy(Qt::TabFocus);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1]->Native().Widget, order[i]->Native().Widget);
+    window.setFocusPolicy(windowPolicy);
+    for (TControl* control : order) {
+        QWidget* widget = control->Native().Widget;
+        if (control->Definition().TabOrder < 0)
+            widget->setFocusPolicy(static_cast<Qt::FocusPolicy>(widget->focusPolicy() & ~Qt::TabFocus));
+    }
+}
+
+void Show(TForm& form) { qt::WindowOf(form).show(); }
+
+bool Visible(const TForm& form) { return qt::WindowOf(form).isVisible(); }
+
+HWND Handle(const TForm& form) { return qt::HandleOf(&qt::WindowOf(form)); }
+
+void PostMessage(TForm& form, const TMessage& message) { qt::WindowOf(form).Post(message); }
+
+int RunModal(TForm& form) { return qt::WindowOf(form).exec(); }
+
+void EndModal(TForm& form, int result) { qt::WindowOf(form).done(result); }
 
 } // namespace backend
 
 } // namespace forms
+
+// A form's window takes drops from the file manager once it asks for them.
+void DragAcceptFiles(HWND hWnd, BOOL fAccept)
+{
+    if (forms::TForm* form = forms::qt::FormOf(forms::qt::WidgetOf(hWnd)))
+        forms::qt::WindowOf(*form).setAcceptDrops(fAccept != FALSE);
+}

@@ -1,5 +1,6 @@
 // The Qt side of forms and controls: a form is a QDialog, a control the
-// widget of its kind. The stand-in's window handles are these widgets.
+// widget of its kind. A window handle (HWND) is the address of the
+// window's QWidget: a form's TFormWindow, or the folder dialog.
 #pragma once
 
 #include <memory>
@@ -24,12 +25,17 @@ inline QString Text(std::u16string_view text)
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+inline HWND HandleOf(QWidget* widget) { return reinterpret_cast<HWND>(widget); }
+inline QWidget* WidgetOf(HWND window) { return reinterpret_cast<QWidget*>(window); }
+
 // The window of a form: its frame, its client area, and the window
 // system's events turned into the form's messages and modal results.
 class TFormWindow final : public QDialog {
 public:
     TFormWindow(TForm& form, QWidget* owner);
     TForm& Form() const { return form_; }
+    // Queues `message` for the form's Dispatch.
+    void Post(const TMessage& message);
 
 protected:
     bool event(QEvent* event) override;

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -196,6 +197,19 @@ int CaptionExtent(const TControl& control)
 }
 
 bool IsVisible(const TForm& form) { return qt::WindowOf(form).isVisible(); }
+
+// The window rendered as the toolkit draws it on the screen, at the
+// screen's scale.
+TPicture Picture(const TForm& form)
+{
+    const QImage image = qt::WindowOf(form).grab().toImage().convertToFormat(QImage::Format_RGB32);
+    TPicture picture{image.width(), image.height(), {}};
+    picture.Pixels.reserve(static_cast<std::size_t>(image.width()) * image.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            picture.Pixels.push_back(image.pixel(x, y) & 0xFFFFFF);
+    return picture;
+}
 
 // The height a row is drawn with: of the first row, or the one a row
 // would get.

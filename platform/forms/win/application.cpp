@@ -1,9 +1,8 @@
 // The application: the common controls, the message loop with the dialog
 // navigation (Tab, Escape) for every form, and the default report of an
 // escaped exception in a message box.
-#include "platform/forms/application.h"
+#include "platform/forms/backend.h"
 
-#include "platform/runtime/exceptions.h"
 #include "platform/forms/win/native.h"
 #include "platform/wide.h"
 
@@ -120,15 +119,18 @@ const std::u16string& ApplicationTitle() { return Title(); }
 
 } // namespace win
 
-TApplication::TApplication(int, char**) : native_(std::make_unique<TNativeApplication>())
+namespace backend {
+
+TNativeApplication* NewApplication(char*)
 {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
+    return new TNativeApplication;
 }
 
-TApplication::~TApplication() = default;
+void DestroyApplication(TNativeApplication* application) { delete application; }
 
-int TApplication::Run(TForm& mainForm, const std::function<void()>& whenRunning)
+int Run(TNativeApplication&, TForm& mainForm, const std::function<void()>& whenRunning)
 {
     mainForm.Native().IsMain = true;
     mainForm.Show();
@@ -146,11 +148,10 @@ int TApplication::Run(TForm& mainForm, const std::function<void()>& whenRunning)
     return 0;
 }
 
-void TApplication::ProcessMessages() { win::ProcessWaiting(); }
+void ProcessMessages() { win::ProcessWaiting(); }
 
-void TApplication::HandleException(const std::exception& error)
+void ShowErrorBox(const std::u16string& text)
 {
-    const std::u16string text = runtime::ReportText(error);
     HWND active = GetActiveWindow();
     MessageBoxW(active, platform::Wide(text), platform::Wide(win::ApplicationTitle()), MB_OK | MB_ICONERROR);
 }
@@ -158,9 +159,11 @@ void TApplication::HandleException(const std::exception& error)
 // The name titles the message boxes. The version and the icon are the
 // executable's own resources (its resource script), which every form's
 // window class already carries.
-void TApplication::SetIdentity(std::u16string_view name, std::u16string_view, std::u16string_view)
+void SetIdentity(std::u16string_view name, std::u16string_view, std::u16string_view)
 {
     win::Title() = std::u16string(name);
 }
+
+} // namespace backend
 
 } // namespace forms

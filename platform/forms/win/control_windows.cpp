@@ -1,9 +1,8 @@
 // The controls of a form, each a child window of a standard class (the
 // common controls for the status and progress bars), made from its
-// description and placed in the form's Tab order.
+// description, its events passed to the shared code that runs the handlers.
 #include <stdexcept>
 
-#include "platform/forms/application.h"
 #include "platform/forms/backend.h"
 #include "platform/forms/win/native.h"
 #include "platform/wide.h"
@@ -58,11 +57,8 @@ LRESULT CALLBACK EditProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto* native = reinterpret_cast<TNativeControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (msg == WM_CHAR) {
-        auto* edit = static_cast<TEdit*>(native->Control);
         auto key = static_cast<char16_t>(wParam);
-        if (edit->OnKeyPress)
-            Guarded([&] { edit->OnKeyPress(edit, key); });
-        if (key == 0)
+        if (!backend::CharacterTyped(*static_cast<TEdit*>(native->Control), key))
             return 0;
         wParam = key;
     }
@@ -79,23 +75,22 @@ LRESULT CALLBACK ListProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     auto* list = static_cast<TListBox*>(native->Control);
     if (msg == WM_GETDLGCODE && list->OnKeyDown && IsEnterDown(reinterpret_cast<const MSG*>(lParam)))
         return CallWindowProcW(native->OwnProc, window, msg, wParam, lParam) | DLGC_WANTMESSAGE;
-    if (msg == WM_KEYDOWN && list->OnKeyDown && list->Form().TakesInput()) {
+    if (msg == WM_KEYDOWN) {
         auto key = static_cast<WORD>(wParam);
-        Guarded([&] { list->OnKeyDown(list, key); });
-        if (key == 0)
+        if (!backend::KeyDown(*list, key))
             return 0;
         wParam = key;
     }
     return CallWindowProcW(native->OwnProc, window, msg, wParam, lParam);
 }
 
-void Configure(TNativeControl& native, const TControlDef& definition, HFONT font)
+void Configure(TNativeControl& native, const TControlDef& definition, const TNativeForm& form)
 {
     HWND window = native.Handle;
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font), FALSE);
     switch (definition.Kind) {
     case TControlKind::ListBox:
-        SendMessageW(window, LB_SETITEMHEIGHT, 0, definition.ItemHeight > 0 ? definition.ItemHeight : 14);
+        SendMessageW(window, LB_SETITEMHEIGHT, 0, win::ScaledItemHeight(definition, form.Dpi));
         break;
     case TControlKind::StatusBar:
         SendMessageW(window, SB_SIMPLE, TRUE, 0);
@@ -109,7 +104,7 @@ void Configure(TNativeControl& native, const TControlDef& definition, HFONT font
     }
 }
 
-HWND CreateChild(HWND parent, const TControlDef& definition, int id)
+HWND CreateChild(const TNativeForm& form, const TControlDef& definition, int id)
 {
     const TWindowKind kind = KindOf(definition.Kind);
     DWORD style = WS_CHILD | WS_VISIBLE | kind.Style;
@@ -118,9 +113,9 @@ HWND CreateChild(HWND parent, const TControlDef& definition, int id)
     if (definition.TabOrder >= 0 && TakesFocus(definition.Kind))
         style |= WS_TABSTOP;
     const std::wstring caption(definition.Caption.begin(), definition.Caption.end());
-    const TBounds& bounds = definition.Bounds;
+    const TBounds bounds = win::ScaledBounds(definition.Bounds, form.Dpi);
     return CreateWindowExW(kind.ExStyle, kind.ClassName, caption.c_str(), style, bounds.Left, bounds.Top,
-                           bounds.Width, bounds.Height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           bounds.Width, bounds.Height, form.Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            GetModuleHandleW(nullptr), nullptr);
 }
 
@@ -128,14 +123,18 @@ HWND CreateChild(HWND parent, const TControlDef& definition, int id)
 
 namespace win {
 
+<<<<<<< HEAD
+=======
 // Tab visits the controls in the order of their windows: those with a Tab
-// position first, by it, then the rest in description order.
+// position first, by it, then the rest in description order, the bevels
+// last, behind the labels that stand on them.
 void ApplyTabOrder(TForm& form)
 {
     std::vector<const TControlDef*> order = TabSequence(form.Definition());
-    for (const auto& definition : form.Definition().Controls)
-        if (definition.TabOrder < 0)
-            order.push_back(&definition);
+    for (const bool bevels : {false, true})
+        for (const auto& definition : form.Definition().Controls)
+            if (definition.TabOrder < 0 && (definition.Kind == TControlKind::Bevel) == bevels)
+                order.push_back(&definition);
     HWND previous = HWND_TOP;
     for (const TControlDef* definition : order) {
         HWND window = form.FindControl(definition->Name)->Native().Handle;
@@ -144,6 +143,7 @@ void ApplyTabOrder(TForm& form)
     }
 }
 
+>>>>>>> i17display
 TControl* ControlOf(HWND window)
 {
     auto* native = reinterpret_cast<TNativeControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -158,11 +158,11 @@ TNativeControl& NewControl(TNativeForm& form, const TControlDef& definition)
 {
     auto control = std::make_unique<TNativeControl>();
     const int id = FirstControlId + static_cast<int>(form.Controls.size());
-    control->Handle = CreateChild(form.Handle, definition, id);
+    control->Handle = CreateChild(form, definition, id);
     if (!control->Handle)
         throw std::runtime_error("a control of a form cannot be created");
     SetWindowLongPtrW(control->Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control.get()));
-    Configure(*control, definition, form.Font);
+    Configure(*control, definition, form);
     form.Controls.push_back(std::move(control));
     return *form.Controls.back();
 }

@@ -1,6 +1,7 @@
 // What the controls' handlers read and change: messages to the real
 // controls.
 
+#include "platform/forms/backend.h"
 #include "platform/forms/win/native.h"
 #include "platform/wide.h"
 
@@ -10,58 +11,50 @@ namespace {
 
 HWND Window(const TControl& control) { return control.Native().Handle; }
 
-void SetTextOf(HWND window, const std::u16string& text) { SetWindowTextW(window, platform::Wide(text)); }
-
 } // namespace
 
-bool TControl::Enabled() const { return IsWindowEnabled(Window(*this)) != FALSE; }
+namespace backend {
 
-void TControl::SetEnabled(bool enabled) { EnableWindow(Window(*this), enabled ? TRUE : FALSE); }
+bool Enabled(const TControl& control) { return IsWindowEnabled(Window(control)) != FALSE; }
 
-std::u16string TLabel::Caption() const { return win::WindowText(Window(*this)); }
+void SetEnabled(TControl& control, bool enabled) { EnableWindow(Window(control), enabled ? TRUE : FALSE); }
 
-void TLabel::SetCaption(const std::u16string& caption) { SetTextOf(Window(*this), caption); }
+std::u16string Text(const TControl& control) { return win::WindowText(Window(control)); }
 
-int TListBox::Count() const { return static_cast<int>(SendMessageW(Window(*this), LB_GETCOUNT, 0, 0)); }
+void SetText(TControl& control, const std::u16string& text) { SetWindowTextW(Window(control), platform::Wide(text)); }
 
-std::u16string TListBox::Item(int index) const
+int RowCount(const TListBox& list) { return static_cast<int>(SendMessageW(Window(list), LB_GETCOUNT, 0, 0)); }
+
+std::u16string Row(const TListBox& list, int row)
 {
-    const LRESULT length = SendMessageW(Window(*this), LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    const LRESULT length = SendMessageW(Window(list), LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
     if (length == LB_ERR)
         return {};
     std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    SendMessageW(Window(*this), LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    SendMessageW(Window(list), LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
     return text;
 }
 
-void TListBox::AddItem(const std::u16string& text)
+void AddRow(TListBox& list, const std::u16string& text)
 {
-    SendMessageW(Window(*this), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::Wide(text)));
+    SendMessageW(Window(list), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::Wide(text)));
 }
 
-void TListBox::Clear() { SendMessageW(Window(*this), LB_RESETCONTENT, 0, 0); }
+void ClearRows(TListBox& list) { SendMessageW(Window(list), LB_RESETCONTENT, 0, 0); }
 
-int TListBox::ItemIndex() const { return static_cast<int>(SendMessageW(Window(*this), LB_GETCURSEL, 0, 0)); }
+int SelectedRow(const TListBox& list) { return static_cast<int>(SendMessageW(Window(list), LB_GETCURSEL, 0, 0)); }
 
-bool TCheckBox::Checked() const { return SendMessageW(Window(*this), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool Checked(const TCheckBox& box) { return SendMessageW(Window(box), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-void TCheckBox::SetChecked(bool checked)
+void SetChecked(TCheckBox& box, bool checked)
 {
-    SendMessageW(Window(*this), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(Window(box), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-std::u16string TButton::Caption() const { return win::WindowText(Window(*this)); }
-
-void TButton::SetCaption(const std::u16string& caption) { SetTextOf(Window(*this), caption); }
-
-std::u16string TEdit::Text() const { return win::WindowText(Window(*this)); }
-
-void TEdit::SetText(const std::u16string& text) { SetTextOf(Window(*this), text); }
-
-std::u16string TStatusBar::SimpleText() const
+std::u16string StatusText(const TStatusBar& statusBar)
 {
-    HWND bar = Window(*this);
+    HWND bar = Window(statusBar);
     const auto length = LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, 0, 0));
     std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
     SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
@@ -69,19 +62,21 @@ std::u16string TStatusBar::SimpleText() const
     return text;
 }
 
-void TStatusBar::SetSimpleText(const std::u16string& text)
+void SetStatusText(TStatusBar& bar, const std::u16string& text)
 {
-    SendMessageW(Window(*this), SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(platform::Wide(text)));
+    SendMessageW(Window(bar), SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(platform::Wide(text)));
 }
 
-int TProgressBar::Position() const { return static_cast<int>(SendMessageW(Window(*this), PBM_GETPOS, 0, 0)); }
+int Position(const TProgressBar& bar) { return static_cast<int>(SendMessageW(Window(bar), PBM_GETPOS, 0, 0)); }
 
-void TProgressBar::SetPosition(int position)
+void SetPosition(TProgressBar& bar, int position)
 {
-    SendMessageW(Window(*this), PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    SendMessageW(Window(bar), PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
-void TProgressBar::Repaint() { UpdateWindow(Window(*this)); }
+void Repaint(TProgressBar& bar) { UpdateWindow(Window(bar)); }
+
+} // namespace backend
 
 namespace win {
 

@@ -1,51 +1,65 @@
-// A form's life on the native controls: its window and controls built
-// from the description, shown centred, modal with its owner disabled, and
-// messages posted to its window.
-#include "platform/forms/form.h"
-
+// A form's life on the native controls: its window made and destroyed, the
+// Tab order of its controls, shown centred, modal with its owner disabled,
+// and messages posted to its window.
 #include "platform/forms/backend.h"
 #include "platform/forms/win/native.h"
 
 namespace forms {
 
-TForm::TForm(const TFormDef& definition, TForm* owner)
-    : definition_(definition), owner_(owner), native_(std::make_unique<TNativeForm>())
+namespace backend {
+
+TNativeForm* NewForm(TForm& form)
 {
+    auto native = std::make_unique<TNativeForm>();
+    native->Form = &form;
     try {
-        win::CreateFormWindow(*this, *native_);
-        BuildControls();
-        win::ApplyTabOrder(*this);
+        win::CreateFormWindow(form, *native);
     } catch (...) {
-        win::DestroyFormWindow(*native_);
+        win::DestroyFormWindow(*native);
         throw;
+    }
+    return native.release();
+}
+
+void DestroyForm(TNativeForm* form)
+{
+    win::DestroyFormWindow(*form);
+    delete form;
+}
+
+// Tab visits the controls in the order of their windows.
+void SetTabOrder(TForm&, const std::vector<TControl*>& order)
+{
+    HWND previous = HWND_TOP;
+    for (const TControl* control : order) {
+        HWND window = control->Native().Handle;
+        SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = window;
     }
 }
 
-TForm::~TForm() { win::DestroyFormWindow(*native_); }
+HWND Handle(const TForm& form) { return form.Native().Handle; }
 
-HWND TForm::Handle() const { return native_->Handle; }
+bool Visible(const TForm& form) { return IsWindowVisible(form.Native().Handle) != FALSE; }
 
-bool TForm::Visible() const { return IsWindowVisible(native_->Handle) != FALSE; }
-
-void TForm::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+void PostMessage(TForm& form, const TMessage& message)
 {
-    ::PostMessageW(native_->Handle, msg, wParam, lParam);
+    ::PostMessageW(form.Native().Handle, message.Msg, message.WParam, message.LParam);
 }
 
-void TForm::Show()
+void Show(TForm& form)
 {
-    win::CenterForm(*this);
-    ShowWindow(native_->Handle, SW_SHOW);
+    HWND window = form.Native().Handle;
+    win::CenterForm(form);
+    ShowWindow(window, SW_SHOW);
     // The focus goes to the first control Tab reaches, as in a dialog.
     HWND focus = GetFocus();
-    if (!focus || !IsChild(native_->Handle, focus))
-        if (HWND first = GetNextDlgTabItem(native_->Handle, nullptr, FALSE))
+    if (!focus || !IsChild(window, focus))
+        if (HWND first = GetNextDlgTabItem(window, nullptr, FALSE))
             SetFocus(first);
-    UpdateWindow(native_->Handle);
-    DispatchShow();
+    UpdateWindow(window);
+    form.DispatchShow();
 }
-
-namespace backend {
 
 // The modal loop: the owner takes no input while it runs; a modal result
 // ends it between two messages, so never inside a running handler.

@@ -3,7 +3,7 @@
 // window procedure that routes the controls' notifications to their events.
 #include <algorithm>
 
-#include "platform/forms/application.h"
+#include "platform/forms/backend.h"
 #include "platform/forms/win/native.h"
 #include "platform/wide.h"
 
@@ -12,28 +12,24 @@ namespace forms::win {
 namespace {
 
 constexpr wchar_t FormClass[] = L"VelmoraForm";
-constexpr DWORD FormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// The form paints its face under its controls too: a bevel draws only its
+// etched frame, so the face must show inside it.
+constexpr DWORD FormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD FormExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
-std::vector<TForm*>& Forms()
+// The native sides of the forms alive, oldest first.
+std::vector<TNativeForm*>& Forms()
 {
-    static std::vector<TForm*> forms;
+    static std::vector<TNativeForm*> forms;
     return forms;
 }
 
 void Notify(TControl& control, WORD code)
 {
-    if (!control.Form().TakesInput())
-        return;
-    if (auto* button = dynamic_cast<TButton*>(&control); button && code == BN_CLICKED) {
-        if (button->OnClick)
-            Guarded([&] { button->OnClick(button); });
-        if (button->Definition().ModalResult != mrNone)
-            button->Form().SetModalResult(button->Definition().ModalResult);
-    } else if (auto* list = dynamic_cast<TListBox*>(&control); list && code == LBN_DBLCLK) {
-        if (list->OnDblClick)
-            Guarded([&] { list->OnDblClick(list); });
-    }
+    if (auto* button = dynamic_cast<TButton*>(&control); button && code == BN_CLICKED)
+        backend::ButtonClicked(*button);
+    else if (auto* list = dynamic_cast<TListBox*>(&control); list && code == LBN_DBLCLK)
+        backend::RowDoubleClicked(*list);
 }
 
 // The dialog manager's own messages to a window it navigates (DM_GETDEFID
@@ -124,6 +120,9 @@ LRESULT CALLBACK FormProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(form->Native().Font);
+    case WM_DPICHANGED:
+        ChangeDpi(*form, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case DM_GETDEFID:
         return DefaultButtonId(*form);
     case WM_ACTIVATE:
@@ -197,40 +196,45 @@ TForm* FormOf(HWND window)
 {
     if (!window)
         return nullptr;
-    for (TForm* form : Forms())
-        if (form->Native().Handle == window)
-            return form;
+    for (const TNativeForm* native : Forms())
+        if (native->Handle == window)
+            return native->Form;
     return nullptr;
 }
 
-const std::vector<TForm*>& LiveForms() { return Forms(); }
+std::vector<TForm*> LiveForms()
+{
+    std::vector<TForm*> forms;
+    for (const TNativeForm* native : Forms())
+        forms.push_back(native->Form);
+    return forms;
+}
 
 void CreateFormWindow(TForm& form, TNativeForm& native)
 {
     RegisterFormClass();
     const TFormDef& definition = form.Definition();
-    RECT frame{0, 0, definition.ClientWidth, definition.ClientHeight};
-    AdjustWindowRectEx(&frame, FormStyle, FALSE, FormExStyle);
+    SIZE frame = FrameSize(definition, FormStyle, FormExStyle, native.Dpi);
     HWND owner = form.Owner() ? form.Owner()->Handle() : nullptr;
     native.Handle = CreateWindowExW(FormExStyle, FormClass, WideCopy(definition.Caption).c_str(), FormStyle,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                                    frame.bottom - frame.top, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                    CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, owner, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
     if (!native.Handle)
         throw std::runtime_error("the window of a form cannot be created");
-    Forms().push_back(&form);
+    Forms().push_back(&native);
     TrimSystemMenu(native.Handle);
-    native.Font = CreateFontW(definition.FontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                              WideCopy(definition.FontName).c_str());
+    // Sized for the DPI of the monitor the window came up on.
+    native.Dpi = WindowDpi(native.Handle);
+    frame = FrameSize(definition, FormStyle, FormExStyle, native.Dpi);
+    SetWindowPos(native.Handle, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    native.Font = CreateFormFont(definition, native.Dpi);
     SendMessageW(native.Handle, WM_SETFONT, reinterpret_cast<WPARAM>(native.Font), FALSE);
 }
 
 void DestroyFormWindow(TNativeForm& native)
 {
     auto& forms = Forms();
-    forms.erase(std::remove_if(forms.begin(), forms.end(),
-                               [&](TForm* form) { return &form->Native() == &native; }),
-                forms.end());
+    forms.erase(std::remove(forms.begin(), forms.end(), &native), forms.end());
     if (native.Handle)
         DestroyWindow(native.Handle);
     if (native.Font)

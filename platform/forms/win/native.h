@@ -22,8 +22,12 @@ struct TNativeControl {
 };
 
 struct TNativeForm {
+    // The form this is the window of.
+    TForm* Form = nullptr;
     HWND Handle = nullptr;
     HFONT Font = nullptr;
+    // The DPI the form is laid out for: its monitor's.
+    UINT Dpi = 96;
     std::vector<std::unique_ptr<TNativeControl>> Controls;
     // The main form: its close box ends the application's loop.
     bool IsMain = false;
@@ -42,13 +46,27 @@ TForm* FormOf(HWND window);
 // The control behind a child window, or null.
 TControl* ControlOf(HWND window);
 // Every form alive, oldest first.
-const std::vector<TForm*>& LiveForms();
+std::vector<TForm*> LiveForms();
+
+// The DPI of the monitor `window` is on (the system's where the system
+// knows no other).
+UINT WindowDpi(HWND window);
+// Pixels at 96 dpi, scaled to `dpi` (MulDiv rounding).
+int Scaled(int pixels, UINT dpi);
+TBounds ScaledBounds(const TBounds& bounds, UINT dpi);
+int ScaledItemHeight(const TControlDef& definition, UINT dpi);
+// The outer size of a form window of `style` whose client area is the
+// description's at `dpi`.
+SIZE FrameSize(const TFormDef& definition, DWORD style, DWORD exStyle, UINT dpi);
+// The description's font at `dpi`; the caller deletes it.
+HFONT CreateFormFont(const TFormDef& definition, UINT dpi);
+// Lays the form out again at `dpi` in the frame the system suggests
+// (WM_DPICHANGED).
+void ChangeDpi(TForm& form, UINT dpi, const RECT& suggested);
 
 // Builds the window of `form` from its description, without its controls.
 void CreateFormWindow(TForm& form, TNativeForm& native);
 void DestroyFormWindow(TNativeForm& native);
-// Orders the controls' windows so that Tab visits them by their Tab order.
-void ApplyTabOrder(TForm& form);
 // Keeps the control of `form` that has the focus, to give it back when the
 // form is activated again (disabling a window can take the focus away).
 void RememberFocus(TForm& form);

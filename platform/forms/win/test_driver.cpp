@@ -326,14 +326,45 @@ int CaptionExtent(const TControl& control)
     GetTextExtentPoint32W(context, platform::Wide(text), static_cast<int>(text.size()), &size);
     SelectObject(context, previous);
     ReleaseDC(window, context);
+    // The box and the margins at the control's own DPI.
+    const UINT dpi = win::WindowDpi(window);
     switch (control.Kind()) {
-    case TControlKind::CheckBox: return size.cx + GetSystemMetrics(SM_CXMENUCHECK) + 4;
-    case TControlKind::Button: return size.cx + 2 * GetSystemMetrics(SM_CXEDGE) + 4;
+    case TControlKind::CheckBox: return size.cx + GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) + win::Scaled(4, dpi);
+    case TControlKind::Button: return size.cx + 2 * GetSystemMetricsForDpi(SM_CXEDGE, dpi) + win::Scaled(4, dpi);
     default: return size.cx;
     }
 }
 
 bool IsVisible(const TForm& form) { return IsWindowVisible(form.Handle()) != FALSE; }
+
+// What the window and its controls have painted, read back from the
+// window's own device context once every pending paint is done.
+TPicture Picture(const TForm& form)
+{
+    HWND window = form.Handle();
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT client{};
+    GetClientRect(window, &client);
+    TPicture picture{client.right, client.bottom, {}};
+    BITMAPINFO format{};
+    format.bmiHeader = {sizeof(BITMAPINFOHEADER), picture.Width, -picture.Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, picture.Width, picture.Height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    picture.Pixels.assign(pixels, pixels + static_cast<std::size_t>(picture.Width) * picture.Height);
+    for (std::uint32_t& pixel : picture.Pixels)
+        pixel &= 0xFFFFFF;
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return picture;
+}
 
 int ItemHeight(const TListBox& list) { return static_cast<int>(SendMessageW(Window(list), LB_GETITEMHEIGHT, 0, 0)); }
 

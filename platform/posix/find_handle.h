@@ -1,0 +1,53 @@
+// A find handle: the entries a search found when it began, handed out one
+// at a time by the FindFirst…W function that opened it and the FindNext…W
+// that follows it, until FindClose ends it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/posix/errors.h"
+#include "platform/posix/handles.h"
+
+namespace platform::posix {
+
+template <typename Entry, KernelObject::Kind FindKind>
+struct FindObject : KernelObject {
+    static constexpr Kind ObjectKind = FindKind;
+    explicit FindObject(std::vector<Entry> found) : KernelObject(ObjectKind), entries(std::move(found)) {}
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+};
+
+// Opens a find handle over `entries` and fills `out` with the first;
+// with none it fails with `noneError`.
+template <KernelObject::Kind FindKind, typename Entry, typename Out, typename Fill>
+HANDLE OpenFindHandle(std::vector<Entry> entries, DWORD noneError, Out* out, Fill fill)
+{
+    if (entries.empty())
+        return Fail(noneError, INVALID_HANDLE_VALUE);
+    auto find = std::make_shared<FindObject<Entry, FindKind>>(std::move(entries));
+    fill(find->entries[find->next++], out);
+    SetLastError(ERROR_SUCCESS);
+    return InsertHandle(std::move(find));
+}
+
+// Fills `out` with the next entry of a find handle of this kind; past the
+// last it fails with `endError`.
+template <KernelObject::Kind FindKind, typename Entry, typename Out, typename Fill>
+BOOL NextFromFindHandle(HANDLE handle, DWORD endError, Out* out, Fill fill)
+{
+    const auto find = Lookup<FindObject<Entry, FindKind>>(handle);
+    if (!find)
+        return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (!out)
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (find->next >= find->entries.size())
+        return Fail(endError, FALSE);
+    fill(find->entries[find->next++], out);
+    return TRUE;
+}
+
+} // namespace platform::posix
