@@ -23,14 +23,14 @@ namespace {
 
 struct BackupContext {
     std::shared_ptr<FileObject> file;
-    std::vector<BackupRecord> records;
+    BackupRecords records;
     std::size_t index = 0;   // the current record
     std::string head;        // its head and name bytes
     std::uint64_t pos = 0;   // bytes of it consumed, head and name included
     UniqueFd streamFd;       // its named stream, once opened
     std::optional<std::string> attributeBytes; // its attribute's stream bytes, once read
 
-    const BackupRecord* Current() const { return index < records.size() ? &records[index] : nullptr; }
+    const BackupRecord* Current() const { return index < records.list.size() ? &records.list[index] : nullptr; }
     std::uint64_t DataPos() const { return pos - head.size(); }
     std::uint64_t DataLeft() const
     {
@@ -48,7 +48,7 @@ struct BackupContext {
         streamFd.reset();
         attributeBytes.reset();
         if (Current())
-            EncodeRecordHead(*Current(), head);
+            EncodeRecordHead(*Current(), records.Name(*Current()), head);
         else
             head.clear();
     }
@@ -150,7 +150,7 @@ int DataDescriptor(BackupContext& context)
     if (record.source == BackupRecord::Source::MainData)
         return context.file->fd.get();
     if (!context.streamFd.valid()) {
-        UniqueFd fd(::open(record.streamPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+        UniqueFd fd(::open(context.records.DetailText(record), O_RDONLY | O_CLOEXEC | O_NOCTTY));
         if (!fd.valid())
             return -1;
         const DWORD shareError
@@ -170,7 +170,7 @@ long long ReadAttributeData(BackupContext& context, char* out, std::uint64_t wan
 {
     const auto& record = *context.Current();
     if (!context.attributeBytes) {
-        context.attributeBytes = ReadDosStreamBytes(context.file->hostPath, record.attribute);
+        context.attributeBytes = ReadDosStreamBytes(context.file->hostPath, context.records.DetailText(record));
         if (!context.attributeBytes) {
             error = errno == ENODATA ? ERROR_FILE_NOT_FOUND : Win32ErrorFromErrno(errno);
             return -1;
@@ -190,7 +190,7 @@ long long ReadData(BackupContext& context, char* out, std::uint64_t want, DWORD&
 {
     const auto& record = *context.Current();
     if (record.source == BackupRecord::Source::Bytes) {
-        std::memcpy(out, record.bytes.data() + context.DataPos(), want);
+        std::memcpy(out, context.records.Detail(record).data() + context.DataPos(), want);
         return static_cast<long long>(want);
     }
     if (record.source == BackupRecord::Source::Attribute)
@@ -201,7 +201,8 @@ long long ReadData(BackupContext& context, char* out, std::uint64_t want, DWORD&
     }
     const int fd = DataDescriptor(context);
     if (fd < 0) {
-        error = Win32ErrorForPath(errno, record.streamPath);
+        const int err = errno;
+        error = Win32ErrorForPath(err, context.records.DetailText(record));
         return -1;
     }
     std::uint64_t done = 0;

@@ -1,6 +1,8 @@
 #include "platform/posix/backup_records.h"
 
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include <sys/stat.h>
@@ -54,73 +56,96 @@ std::optional<std::string> ReadAttribute(const FileObject& file, const char* nam
     }
 }
 
-void AddAttributeRecord(std::vector<BackupRecord>& records, const FileObject& file, const char* attribute, DWORD id)
+// Keeps `detail` and a NUL in the records' text.
+Span AddDetail(BackupRecords& records, std::string_view detail)
 {
-    auto value = ReadAttribute(file, attribute);
-    if (!value || value->empty())
-        return;
-    BackupRecord record;
-    record.id = id;
-    record.size = static_cast<LONGLONG>(value->size());
-    record.bytes = std::move(*value);
-    records.push_back(std::move(record));
+    const Span span{records.text.size(), detail.size()};
+    records.text.append(detail);
+    records.text += '\0';
+    return span;
 }
 
-DWORD AddDosStreams(std::vector<BackupRecord>& records, const FileObject& file)
+// Keeps the listed form of the stream `name` in the records' names.
+Span AddListedName(BackupRecords& records, std::string_view name)
+{
+    const std::size_t at = records.names.size();
+    AppendListedStreamName(records.names, name);
+    return {at, records.names.size() - at};
+}
+
+void AddAttributeRecord(BackupRecords& records, const FileObject& file, const char* attribute, DWORD id)
+{
+    const auto value = ReadAttribute(file, attribute);
+    if (!value || value->empty())
+        return;
+    BackupRecord& record = records.list.emplace_back();
+    record.id = id;
+    record.size = static_cast<LONGLONG>(value->size());
+    record.detail = AddDetail(records, *value);
+}
+
+DWORD AddDosStreams(BackupRecords& records, const FileObject& file)
 {
     const int error = VisitDosStreams(file.hostPath, file.pathOnly != PathOnly::Unfollowable,
                                       [&](std::string_view name, std::string_view attribute, LONGLONG size) {
-                                          BackupRecord& record = records.emplace_back();
+                                          BackupRecord& record = records.list.emplace_back();
                                           record.id = BACKUP_ALTERNATE_DATA;
                                           record.source = BackupRecord::Source::Attribute;
                                           record.size = size;
-                                          record.name = ListedStreamName(name);
-                                          record.attribute = attribute;
+                                          record.name = AddListedName(records, name);
+                                          record.detail = AddDetail(records, attribute);
                                       });
     return error ? Win32ErrorForPath(error, file.hostPath) : ERROR_SUCCESS;
 }
 
 // The volume's own named streams, or, on a file system without them, those
 // a file server keeps in attributes.
-DWORD AddNamedStreams(std::vector<BackupRecord>& records, const FileObject& file)
+DWORD AddNamedStreams(BackupRecords& records, const FileObject& file)
 {
     const auto list = ReadStreamsList(file.hostPath, file.pathOnly != PathOnly::Unfollowable);
     if (list.support == StreamSupport::Unsupported)
         return AddDosStreams(records, file);
     if (list.support == StreamSupport::Error)
         return Win32ErrorForPath(list.error, file.hostPath);
+    std::string streamPath;
     for (const auto& name : list.names) {
-        BackupRecord record;
+        streamPath.assign(file.hostPath).append(":").append(name);
+        struct stat st {};
+        if (::lstat(streamPath.c_str(), &st) < 0)
+            continue; // removed since the list was read
+        BackupRecord& record = records.list.emplace_back();
         record.id = BACKUP_ALTERNATE_DATA;
         record.source = BackupRecord::Source::NamedStream;
-        record.streamPath = file.hostPath + ":" + name;
-        struct stat st {};
-        if (::lstat(record.streamPath.c_str(), &st) < 0)
-            continue; // removed since the list was read
         record.size = st.st_size;
-        record.name = ListedStreamName(name);
-        records.push_back(std::move(record));
+        record.name = AddListedName(records, name);
+        record.detail = AddDetail(records, streamPath);
     }
     return ERROR_SUCCESS;
 }
 
 } // namespace
 
-void EncodeRecordHead(const BackupRecord& record, std::string& head)
+void EncodeRecordHead(const BackupRecord& record, std::u16string_view name, std::string& head)
 {
-    head.resize(StreamHeadSize + record.name.size() * 2);
+    head.resize(StreamHeadSize + name.size() * 2);
     char* out = head.data();
     out = PutLittleEndian(out, record.id, 4);
     out = PutLittleEndian(out, record.attributes, 4);
     out = PutLittleEndian(out, static_cast<std::uint64_t>(record.size), 8);
-    out = PutLittleEndian(out, record.name.size() * 2, 4);
-    for (const char16_t unit : record.name)
+    out = PutLittleEndian(out, name.size() * 2, 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, name.data(), name.size() * 2);
+        return;
+    }
+    for (const char16_t unit : name)
         out = PutLittleEndian(out, unit, 2);
 }
 
-DWORD BuildBackupRecords(const FileObject& file, bool processSecurity, std::vector<BackupRecord>& records)
+DWORD BuildBackupRecords(const FileObject& file, bool processSecurity, BackupRecords& records)
 {
-    records.clear();
+    records.list.clear();
+    records.names.clear();
+    records.text.clear();
     const bool wholeFile = file.stream.empty();
     if (processSecurity && wholeFile)
         AddAttributeRecord(records, file, "system.ntfs_acl", BACKUP_SECURITY_DATA);
@@ -129,11 +154,10 @@ DWORD BuildBackupRecords(const FileObject& file, bool processSecurity, std::vect
         struct stat st {};
         if (::fstat(file.fd.get(), &st) < 0)
             return Win32ErrorFromErrno(errno);
-        BackupRecord data;
+        BackupRecord& data = records.list.emplace_back();
         data.id = BACKUP_DATA;
         data.size = st.st_size;
         data.source = BackupRecord::Source::MainData;
-        records.push_back(std::move(data));
     }
     if (!wholeFile)
         return ERROR_SUCCESS;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/posix/file_object.h"
@@ -10,6 +11,12 @@
 namespace platform::posix {
 
 constexpr std::size_t StreamHeadSize = 20;
+
+// A stretch of one of BackupRecords' buffers.
+struct Span {
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
 
 struct BackupRecord {
     enum class Source {
@@ -21,21 +28,40 @@ struct BackupRecord {
     DWORD id = BACKUP_DATA;
     DWORD attributes = STREAM_NORMAL_ATTRIBUTE;
     LONGLONG size = 0;
-    std::u16string name; // without NUL; empty for most ids
+    Span name; // in names, without NUL; empty for most ids
     Source source = Source::Bytes;
-    std::string bytes;      // Source::Bytes
-    std::string streamPath; // Source::NamedStream
-    std::string attribute;  // Source::Attribute: the attribute of the opened file
+    // In text: the data (Bytes), the stream's path (NamedStream) or the
+    // attribute of the opened file (Attribute).
+    Span detail;
+};
+
+// The records with their names and details kept in two buffers, so a
+// file's thousand streams cost no allocation each.
+struct BackupRecords {
+    std::vector<BackupRecord> list;
+    std::u16string names;
+    std::string text; // each detail followed by a NUL
+
+    std::u16string_view Name(const BackupRecord& record) const
+    {
+        return std::u16string_view(names).substr(record.name.at, record.name.size);
+    }
+    std::string_view Detail(const BackupRecord& record) const
+    {
+        return std::string_view(text).substr(record.detail.at, record.detail.size);
+    }
+    // The detail as a NUL-terminated string.
+    const char* DetailText(const BackupRecord& record) const { return text.c_str() + record.detail.at; }
 };
 
 // The 20-byte head (little-endian) followed by the UTF-16LE name, written
 // over `head` (whose room is reused).
-void EncodeRecordHead(const BackupRecord& record, std::string& head);
+void EncodeRecordHead(const BackupRecord& record, std::u16string_view name, std::string& head);
 
 // The records of an opened file, folder or stream: [security data when
 // asked], main data (files only), [extended attributes], [object id], then
 // each named stream. Sizes and names are taken now; data is read later.
 // Returns 0 or a Win32 error.
-DWORD BuildBackupRecords(const FileObject& file, bool processSecurity, std::vector<BackupRecord>& records);
+DWORD BuildBackupRecords(const FileObject& file, bool processSecurity, BackupRecords& records);
 
 } // namespace platform::posix

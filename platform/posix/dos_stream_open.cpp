@@ -50,7 +50,7 @@ OpenResult OpenDosStream(const ResolvedPath& path, const OpenRequest& request)
         result.error = ERROR_INVALID_NAME;
         return result;
     }
-    const auto bytes = ReadDosStreamBytes(path.file, path.attribute);
+    const auto bytes = ReadDosStreamBytes(path.file, path.attribute.c_str());
     if (!bytes) {
         result.error = errno == ENODATA ? ERROR_FILE_NOT_FOUND : Win32ErrorFromErrno(errno);
         return result;

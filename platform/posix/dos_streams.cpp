@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include <linux/limits.h>
 #include <sys/xattr.h>
@@ -24,14 +25,33 @@ ssize_t Get(const std::string& hostPath, bool followLinks, const char* name, cha
                        : ::lgetxattr(hostPath.c_str(), name, out, size);
 }
 
+// Room for a call's answer, not cleared first (the call writes it), with
+// a NUL behind its last byte.
+class Buffer {
+public:
+    char* data() { return data_.get(); }
+    std::size_t size() const { return size_; }
+    void Grow(std::size_t size)
+    {
+        if (size <= size_)
+            return;
+        data_ = std::make_unique_for_overwrite<char[]>(size + 1);
+        data_[size] = '\0';
+        size_ = size;
+    }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+};
+
 // Calls `call(buffer, size)` into `buffer`, which starts at the largest
 // size Linux allows (one call in the usual case) and grows when the file
 // system holds more; the result is the length, or -1 with errno set.
 template <typename Call>
-ssize_t IntoBuffer(std::string& buffer, std::size_t initial, Call call)
+ssize_t IntoBuffer(Buffer& buffer, std::size_t initial, Call call)
 {
-    if (buffer.size() < initial)
-        buffer.resize(initial);
+    buffer.Grow(initial);
     for (;;) {
         const ssize_t got = call(buffer.data(), buffer.size());
         if (got >= 0 || errno != ERANGE)
@@ -39,7 +59,7 @@ ssize_t IntoBuffer(std::string& buffer, std::size_t initial, Call call)
         const ssize_t needed = call(nullptr, 0);
         if (needed < 0)
             return needed;
-        buffer.resize(static_cast<std::size_t>(needed) + 1);
+        buffer.Grow(static_cast<std::size_t>(needed) + 1);
     }
 }
 
@@ -71,7 +91,7 @@ std::string_view DosStreamBytes(std::string_view value)
 
 int VisitDosStreams(const std::string& hostPath, bool followLinks, const DosStreamVisitor& visit)
 {
-    std::string names;
+    Buffer names;
     const ssize_t listed = IntoBuffer(names, XATTR_LIST_MAX, [&](char* out, std::size_t size) {
         return List(hostPath, followLinks, out, size);
     });
@@ -79,12 +99,12 @@ int VisitDosStreams(const std::string& hostPath, bool followLinks, const DosStre
     // streams_interface=none answers ENODATA for an open file.
     if (listed < 0)
         return errno == ENOTSUP || errno == ENOSYS || errno == ENODATA ? 0 : errno;
-    std::string value;
+    Buffer value;
     const std::string_view all(names.data(), static_cast<std::size_t>(listed));
     for (std::size_t at = 0; at < all.size();) {
         const std::size_t end = std::min(all.find('\0', at), all.size());
         const std::string_view attribute = all.substr(at, end - at);
-        const char* attributeName = names.c_str() + at; // NUL-terminated in the list
+        const char* attributeName = names.data() + at; // NUL-terminated in the list
         at = end + 1;
         const auto name = DosStreamName(attribute);
         if (!name)
@@ -118,11 +138,11 @@ std::optional<std::string> FindDosStream(const std::string& hostPath, std::strin
     return std::nullopt;
 }
 
-std::optional<std::string> ReadDosStreamBytes(const std::string& hostPath, const std::string& attribute)
+std::optional<std::string> ReadDosStreamBytes(const std::string& hostPath, const char* attribute)
 {
-    std::string value;
+    Buffer value;
     const ssize_t got = IntoBuffer(value, XATTR_SIZE_MAX, [&](char* out, std::size_t size) {
-        return Get(hostPath, true, attribute.c_str(), out, size);
+        return Get(hostPath, true, attribute, out, size);
     });
     if (got < 0)
         return std::nullopt;

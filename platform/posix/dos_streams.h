@@ -38,6 +38,6 @@ int VisitDosStreams(const std::string& hostPath, bool followLinks, const DosStre
 std::optional<std::string> FindDosStream(const std::string& hostPath, std::string_view name);
 
 // The stream's bytes as the attribute now holds them; none with errno set.
-std::optional<std::string> ReadDosStreamBytes(const std::string& hostPath, const std::string& attribute);
+std::optional<std::string> ReadDosStreamBytes(const std::string& hostPath, const char* attribute);
 
 } // namespace platform::posix

@@ -190,14 +190,19 @@ std::string ParentFolder(const std::string& hostPath)
     return folder;
 }
 
-std::u16string ListedStreamName(std::string_view name)
+void AppendListedStreamName(std::u16string& out, std::string_view name)
 {
     constexpr std::u16string_view type = u":$DATA";
+    out.reserve(out.size() + name.size() + 1 + type.size());
+    out += u':';
+    AppendFromUtf8(out, name);
+    out += type;
+}
+
+std::u16string ListedStreamName(std::string_view name)
+{
     std::u16string listed;
-    listed.reserve(name.size() + 1 + type.size());
-    listed += u':';
-    AppendFromUtf8(listed, name);
-    listed += type;
+    AppendListedStreamName(listed, name);
     return listed;
 }
 

@@ -29,6 +29,8 @@ struct ParsedStreamPath {
 // The name the find-stream functions and the backup walk give the named
 // stream `name` (UTF-8): ":name:$DATA".
 std::u16string ListedStreamName(std::string_view name);
+// The same name appended to `out`.
+void AppendListedStreamName(std::u16string& out, std::string_view name);
 
 // Syntax only: touches no file system.
 ParsedStreamPath ParseStreamPath(std::u16string_view path);
