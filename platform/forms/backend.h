@@ -41,7 +41,7 @@ TNativeForm* NewForm(TForm& form);
 // Destroys the window with its controls' native sides.
 void DestroyForm(TNativeForm* form);
 // Tab visits the controls in `order`: those with a Tab position by it, then
-// the rest (which Tab does not reach) in description order.
+// the rest (which Tab does not reach) in description order, bevels last.
 void SetTabOrder(TForm& form, const std::vector<TControl*>& order);
 // Shows the form placed as its description says; the focus goes to the
 // first control Tab reaches; then TForm::DispatchShow.

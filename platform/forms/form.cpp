@@ -36,13 +36,16 @@ void TForm::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 
 namespace {
 
-// Those with a Tab position by it, then the rest in description order.
+// Those with a Tab position by it, then the rest in description order, the
+// bevels last: on Windows this is also the order of the windows, so a bevel
+// lies behind the labels that stand on it.
 std::vector<TControl*> TabOrder(const TForm& form)
 {
     std::vector<const TControlDef*> definitions = TabSequence(form.Definition());
-    for (const TControlDef& definition : form.Definition().Controls)
-        if (definition.TabOrder < 0)
-            definitions.push_back(&definition);
+    for (const bool bevels : {false, true})
+        for (const TControlDef& definition : form.Definition().Controls)
+            if (definition.TabOrder < 0 && (definition.Kind == TControlKind::Bevel) == bevels)
+                definitions.push_back(&definition);
     std::vector<TControl*> order;
     for (const TControlDef* definition : definitions)
         order.push_back(form.FindControl(definition->Name));

@@ -123,27 +123,6 @@ HWND CreateChild(const TNativeForm& form, const TControlDef& definition, int id)
 
 namespace win {
 
-<<<<<<< HEAD
-=======
-// Tab visits the controls in the order of their windows: those with a Tab
-// position first, by it, then the rest in description order, the bevels
-// last, behind the labels that stand on them.
-void ApplyTabOrder(TForm& form)
-{
-    std::vector<const TControlDef*> order = TabSequence(form.Definition());
-    for (const bool bevels : {false, true})
-        for (const auto& definition : form.Definition().Controls)
-            if (definition.TabOrder < 0 && (definition.Kind == TControlKind::Bevel) == bevels)
-                order.push_back(&definition);
-    HWND previous = HWND_TOP;
-    for (const TControlDef* definition : order) {
-        HWND window = form.FindControl(definition->Name)->Native().Handle;
-        SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        previous = window;
-    }
-}
-
->>>>>>> i17display
 TControl* ControlOf(HWND window)
 {
     auto* native = reinterpret_cast<TNativeControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
