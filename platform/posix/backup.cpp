@@ -15,6 +15,7 @@
 #include "platform/posix/backup_records.h"
 #include "platform/posix/dos_streams.h"
 #include "platform/posix/errors.h"
+#include "platform/posix/handles.h"
 #include "platform/posix/share_modes.h"
 
 using namespace platform::posix;
@@ -92,13 +93,42 @@ ContextRegistry& Registry()
     return registry;
 }
 
+// A walk's records, kept by its thread for the next walk once it ends: a
+// file's thousand streams then take their room from what the last walk
+// had, not from the system anew (and given back) on every walk. Records
+// grown past a modest file's are let go.
+class SpareRecords {
+public:
+    static BackupRecords Take()
+    {
+        BackupRecords records = std::move(spare_);
+        spare_ = {};
+        return records;
+    }
+    static void GiveBack(BackupRecords&& records)
+    {
+        if (records.list.capacity() > MaxRecords || records.names.capacity() + records.text.capacity() > MaxBytes)
+            return;
+        spare_ = std::move(records);
+    }
+
+private:
+    static constexpr std::size_t MaxRecords = 4096;
+    static constexpr std::size_t MaxBytes = 1 << 20;
+    static thread_local BackupRecords spare_;
+};
+
+thread_local BackupRecords SpareRecords::spare_;
+
 BOOL Abort(LPDWORD count, LPVOID* context)
 {
     if (count)
         *count = 0;
     if (context && *context) {
-        if (Registry().Remove(*context))
-            delete static_cast<BackupContext*>(*context);
+        if (Registry().Remove(*context)) {
+            std::unique_ptr<BackupContext> ended(static_cast<BackupContext*>(*context));
+            SpareRecords::GiveBack(std::move(ended->records));
+        }
         *context = nullptr;
     }
     return TRUE;
@@ -112,6 +142,7 @@ BackupContext* CreateContext(const std::shared_ptr<FileObject>& file, bool proce
     }
     auto context = std::make_unique<BackupContext>();
     context->file = file;
+    context->records = SpareRecords::Take();
     error = BuildBackupRecords(*file, processSecurity, context->records);
     if (error)
         return nullptr;
@@ -141,6 +172,17 @@ BackupContext* ContextFor(const std::shared_ptr<FileObject>& file, LPVOID* conte
     if (existing->file != file)
         return Fail(ERROR_INVALID_HANDLE, nullptr);
     return existing;
+}
+
+// The context of a walk under way on the file the handle names; null when
+// the word is no live context or the handle names another file, which the
+// full checks then answer.
+BackupContext* ContinuedWalk(HANDLE handle, LPVOID word)
+{
+    if (!word || !Registry().Contains(word))
+        return nullptr;
+    auto* context = static_cast<BackupContext*>(word);
+    return HandleNames(handle, context->file.get()) ? context : nullptr;
 }
 
 // The descriptor that holds the current record's data; -1 with errno set.
@@ -231,14 +273,17 @@ BOOL BackupRead(HANDLE hFile, LPBYTE lpBuffer, DWORD nNumberOfBytesToRead, LPDWO
     if (!lpNumberOfBytesRead || !lpContext || (!lpBuffer && nNumberOfBytesToRead > 0))
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     *lpNumberOfBytesRead = 0;
-    const auto file = Lookup<FileObject>(hFile);
-    if (!file)
-        return Fail(ERROR_INVALID_HANDLE, FALSE);
-    if (!(file->access & GENERIC_READ))
-        return Fail(ERROR_ACCESS_DENIED, FALSE);
-    auto* context = ContextFor(file, lpContext, true, bProcessSecurity != FALSE);
-    if (!context)
-        return FALSE;
+    auto* context = ContinuedWalk(hFile, *lpContext);
+    if (!context) {
+        const auto file = Lookup<FileObject>(hFile);
+        if (!file)
+            return Fail(ERROR_INVALID_HANDLE, FALSE);
+        if (!(file->access & GENERIC_READ))
+            return Fail(ERROR_ACCESS_DENIED, FALSE);
+        context = ContextFor(file, lpContext, true, bProcessSecurity != FALSE);
+        if (!context)
+            return FALSE;
+    }
     if (!context->SettleOnUnfinishedRecord() || nNumberOfBytesToRead == 0)
         return TRUE; // 0 bytes: the end of the backup stream
     auto* out = reinterpret_cast<char*>(lpBuffer);
@@ -271,7 +316,9 @@ BOOL BackupSeek(HANDLE hFile, DWORD dwLowBytesToSeek, DWORD dwHighBytesToSeek, L
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     *lpdwLowByteSeeked = 0;
     *lpdwHighByteSeeked = 0;
-    auto* context = ContextFor(Lookup<FileObject>(hFile), lpContext, false, false);
+    auto* context = ContinuedWalk(hFile, *lpContext);
+    if (!context)
+        context = ContextFor(Lookup<FileObject>(hFile), lpContext, false, false);
     if (!context)
         return FALSE;
     const std::uint64_t wanted = (std::uint64_t{dwHighBytesToSeek} << 32) | dwLowBytesToSeek;

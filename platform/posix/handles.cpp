@@ -29,6 +29,13 @@ public:
         return it->second;
     }
 
+    bool Names(HANDLE handle, const KernelObject* object)
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = objects_.find(reinterpret_cast<std::uintptr_t>(handle));
+        return it != objects_.end() && it->second.get() == object;
+    }
+
     bool Remove(HANDLE handle, KernelObject::Kind kind)
     {
         std::shared_ptr<KernelObject> removed;
@@ -61,6 +68,8 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle, KernelObject::Kind kin
 {
     return Table().Lookup(handle, kind);
 }
+
+bool HandleNames(HANDLE handle, const KernelObject* object) { return Table().Names(handle, object); }
 
 bool RemoveHandle(HANDLE handle, KernelObject::Kind kind) { return Table().Remove(handle, kind); }
 

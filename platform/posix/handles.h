@@ -27,6 +27,10 @@ std::shared_ptr<T> Lookup(HANDLE handle)
     return std::static_pointer_cast<T>(LookupHandle(handle, T::ObjectKind));
 }
 
+// Whether the handle names `object` now: a check for a caller that holds
+// the object already, without taking a share of it.
+bool HandleNames(HANDLE handle, const KernelObject* object);
+
 // Removes a handle of the given kind; false when there is none. The object
 // goes when its last user lets go of it.
 bool RemoveHandle(HANDLE handle, KernelObject::Kind kind);
