@@ -11,7 +11,7 @@ configure_windows_build() {
     -DCMAKE_TOOLCHAIN_FILE="$windows_source/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$windows_source/scripts/wine-run.sh" \
     -DVELMORA_GUI=ON -DVELMORA_BENCH=ON \
     -DVELMORA_GTEST_SOURCE_DIR=/usr/src/googletest
 }
