@@ -214,7 +214,7 @@ long long ReadAttributeData(BackupContext& context, char* out, std::uint64_t wan
     if (!context.attributeBytes) {
         context.attributeBytes = ReadDosStreamBytes(context.file->hostPath, context.records.DetailText(record));
         if (!context.attributeBytes) {
-            error = errno == ENODATA ? ERROR_FILE_NOT_FOUND : Win32ErrorFromErrno(errno);
+            error = Win32ErrorForAttribute(errno);
             return -1;
         }
     }

@@ -52,7 +52,7 @@ OpenResult OpenDosStream(const ResolvedPath& path, const OpenRequest& request)
     }
     const auto bytes = ReadDosStreamBytes(path.file, path.attribute.c_str());
     if (!bytes) {
-        result.error = errno == ENODATA ? ERROR_FILE_NOT_FOUND : Win32ErrorFromErrno(errno);
+        result.error = Win32ErrorForAttribute(errno);
         return result;
     }
     UniqueFd fd = SealedCopy(*bytes);

@@ -7,6 +7,8 @@
 #include <linux/limits.h>
 #include <sys/xattr.h>
 
+#include "platform/posix/errors.h"
+
 namespace platform::posix {
 
 namespace {
@@ -133,10 +135,9 @@ int VisitDosStreams(const std::string& hostPath, bool followLinks, const DosStre
     const ssize_t listed = IntoBuffer(names, XATTR_LIST_MAX, [&](char* out, std::size_t size) {
         return List(hostPath, followLinks, out, size);
     });
-    // A file system without attributes has no such streams; ntfs-3g with
-    // streams_interface=none answers ENODATA for an open file.
+    // A file system without attributes has no such streams.
     if (listed < 0)
-        return errno == ENOTSUP || errno == ENOSYS || errno == ENODATA ? 0 : errno;
+        return NoAttributeHere(errno) ? 0 : errno;
     Buffer& value = buffers.value();
     const std::string_view all(names.data(), static_cast<std::size_t>(listed));
     for (std::size_t at = 0; at < all.size();) {

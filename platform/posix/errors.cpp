@@ -56,4 +56,8 @@ DWORD Win32ErrorForPath(int err, const std::string& hostPath)
     return err == ENOENT ? MissingPathError(hostPath) : Win32ErrorFromErrno(err);
 }
 
+bool NoAttributeHere(int err) { return err == ENOTSUP || err == ENOSYS || err == ENODATA; }
+
+DWORD Win32ErrorForAttribute(int err) { return err == ENODATA ? ERROR_FILE_NOT_FOUND : Win32ErrorFromErrno(err); }
+
 } // namespace platform::posix

@@ -17,6 +17,16 @@ DWORD MissingPathError(const std::string& hostPath);
 // Win32ErrorFromErrno, with ENOENT told apart by MissingPathError.
 DWORD Win32ErrorForPath(int err, const std::string& hostPath);
 
+// Whether an extended attribute call's errno means the item keeps no
+// attributes of that kind here: the file system has none (ENOTSUP,
+// ENOSYS) or the item lacks this one (ENODATA; ntfs-3g with
+// streams_interface=none also answers so for an open file).
+bool NoAttributeHere(int err);
+
+// The Win32 error for a stream kept in an attribute that cannot be read:
+// 2 when the attribute is gone, else as Win32ErrorFromErrno.
+DWORD Win32ErrorForAttribute(int err);
+
 // Sets the last error and hands back the failure result, so that a
 // failing branch reads `return Fail(ERROR_X, FALSE);`.
 template <typename T>

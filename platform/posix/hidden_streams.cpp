@@ -15,6 +15,7 @@
 #include <sys/statfs.h>
 #include <sys/xattr.h>
 
+#include "platform/posix/errors.h"
 #include "platform/win32.h"
 
 namespace platform {
@@ -26,15 +27,13 @@ constexpr long LegacyNtfsMagic = 0x5346544e;   // the older read-only ntfs drive
 
 std::atomic<long> reportedType{0};
 
-bool UnsupportedHere(int err) { return err == ENOTSUP || err == ENODATA || err == ENOSYS; }
-
 // Asks the item, or the link itself when the link cannot be followed
 // (a reparse point ntfs-3g cannot follow answers for itself).
 bool HasAttribute(const std::string& hostPath, const char* name)
 {
     if (::getxattr(hostPath.c_str(), name, nullptr, 0) >= 0)
         return true;
-    if (UnsupportedHere(errno))
+    if (posix::NoAttributeHere(errno))
         return false;
     return ::lgetxattr(hostPath.c_str(), name, nullptr, 0) >= 0;
 }

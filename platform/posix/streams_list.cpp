@@ -4,21 +4,18 @@
 
 #include <sys/xattr.h>
 
+#include "platform/posix/errors.h"
+
 namespace platform::posix {
 
 namespace {
 
 constexpr const char* StreamsListAttribute = "ntfs.streams.list";
 
-bool MeansUnsupported(int err)
-{
-    return err == ENOTSUP || err == ENODATA || err == ENOSYS;
-}
-
 StreamsListResult FromError(int err)
 {
     StreamsListResult result;
-    if (MeansUnsupported(err)) {
+    if (NoAttributeHere(err)) {
         result.support = StreamSupport::Unsupported;
     } else {
         result.support = StreamSupport::Error;

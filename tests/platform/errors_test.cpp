@@ -53,6 +53,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErrnoMappingTest,
                                          ErrnoCase{EOPNOTSUPP, ERROR_NOT_SUPPORTED},
                                          ErrnoCase{EXDEV, ERROR_GEN_FAILURE}));
 
+struct AttributeErrorCase {
+    int err;
+    bool noAttributeHere;
+    DWORD code;
+};
+
+void PrintTo(const AttributeErrorCase& c, std::ostream* out) { *out << "errno " << c.err; }
+
+class AttributeErrorTest : public testing::TestWithParam<AttributeErrorCase> {};
+
+// A file system without attributes, or an item without the one asked for,
+// is no error; a gone attribute is a missing file; the rest as any call.
+TEST_P(AttributeErrorTest, TellsAMissingAttributeFromAFailure)
+{
+    EXPECT_EQ(platform::posix::NoAttributeHere(GetParam().err), GetParam().noAttributeHere);
+    EXPECT_EQ(platform::posix::Win32ErrorForAttribute(GetParam().err), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AttributeErrorTest,
+                         testing::Values(AttributeErrorCase{ENODATA, true, ERROR_FILE_NOT_FOUND},
+                                         AttributeErrorCase{ENOTSUP, true, ERROR_NOT_SUPPORTED},
+                                         AttributeErrorCase{ENOSYS, true, ERROR_GEN_FAILURE},
+                                         AttributeErrorCase{EACCES, false, ERROR_ACCESS_DENIED},
+                                         AttributeErrorCase{ENOENT, false, ERROR_FILE_NOT_FOUND},
+                                         AttributeErrorCase{EIO, false, ERROR_IO_DEVICE},
+                                         AttributeErrorCase{ERANGE, false, ERROR_GEN_FAILURE}));
+
 TEST(MissingPathErrorTest, TellsMissingFileFromMissingFolder)
 {
     testsupport::ScratchDir dir(testsupport::PlainTestParent());
