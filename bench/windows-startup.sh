@@ -11,7 +11,7 @@
 #   scripts/bench.sh windows-startup [RUNS [DPI...]]
 set -eu
 cd "$(dirname "$0")/.."
-runs=${1:-30}
+runs=${1:-60}
 shift || true
 dpis=("$@")
 [ ${#dpis[@]} -gt 0 ] || dpis=(96 144)
@@ -44,12 +44,16 @@ measure() {
   "$wine" "$build/bench/startup_minimal_win32.exe" || true
 
   # The programs take turns, run after run, so a machine that slows down
-  # or speeds up meanwhile weighs on all three alike.
+  # or speeds up meanwhile weighs on all three alike; the order turns each
+  # round, so each follows each of the others as often (a program's start
+  # overlaps what the system still does for the one before it).
   local times=$build/windows-startup-${dpi}dpi.times
+  local programs=(minimal-win32:startup_minimal_win32 platform-win32:startup_platform_win32
+    velmora:startup_velmora_win)
   : >"$times"
   for ((run = -3; run < runs; run++)); do
-    for program in minimal-win32:startup_minimal_win32 platform-win32:startup_platform_win32 \
-      velmora:startup_velmora_win; do
+    local turn=$(((run + 3) % 3))
+    for program in "${programs[@]:turn}" "${programs[@]:0:turn}"; do
       start=$EPOCHREALTIME
       "$wine" "$build/bench/${program#*:}.exe"
       end=$EPOCHREALTIME
