@@ -171,6 +171,29 @@ TEST_P(AttributeStreams, ThousandStreamsAreAllListedInOrder)
     EXPECT_EQ(listing.lastError, static_cast<DWORD>(ERROR_HANDLE_EOF));
 }
 
+// A walk reuses the room of the one before it: each lists its own streams
+// and nothing left from a larger walk, nor misses any of a larger one.
+TEST_P(AttributeStreams, EachWalkListsItsOwnStreamsOnly)
+{
+    const fs::path large = dir_.path() / "large.txt";
+    testsupport::WriteBytes(large, "large");
+    for (const std::string name : {"one", "two", "three"})
+        SetAttribute(large, "user.DosStream." + name + ":$DATA", name + '\0');
+    testsupport::WriteBytes(file_, "main");
+    SetAttribute(file_, "user.DosStream.only:$DATA", std::string("only\0", 5));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(faults::ListAll(dir_.u16("large.txt"), BackupWalk()).streams,
+                  Expected(large, 5,
+                           {{"user.DosStream.one:$DATA", {u":one:$DATA", 3}},
+                            {"user.DosStream.two:$DATA", {u":two:$DATA", 3}},
+                            {"user.DosStream.three:$DATA", {u":three:$DATA", 5}}}));
+        EXPECT_EQ(faults::ListAll(dir_.u16("f.txt"), BackupWalk()).streams,
+                  (std::vector<Listed>{{u"::$DATA", 4}, {u":only:$DATA", 4}}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Strategies, AttributeStreams, ::testing::Bool(),
                          [](const auto& test) { return test.param ? "backup_walk" : "find_stream"; });
 
