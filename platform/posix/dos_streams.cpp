@@ -65,43 +65,6 @@ ssize_t IntoBuffer(Buffer& buffer, std::size_t initial, Call call)
     }
 }
 
-// The room a listing or a read of a value goes into: the thread's own, kept from one listing
-// to the next (two buffers of the largest sizes Linux allows, which would
-// otherwise be taken from the system and given back on every listing);
-// fresh ones for a listing started while another is under way.
-class ListingBuffers {
-public:
-    ListingBuffers() : kept_(!inUse_), own_(kept_ ? nullptr : std::make_unique<Pair>())
-    {
-        inUse_ = true;
-    }
-    ~ListingBuffers()
-    {
-        if (kept_)
-            inUse_ = false;
-    }
-    ListingBuffers(const ListingBuffers&) = delete;
-    ListingBuffers& operator=(const ListingBuffers&) = delete;
-
-    Buffer& names() { return pair().names; }
-    Buffer& value() { return pair().value; }
-
-private:
-    struct Pair {
-        Buffer names;
-        Buffer value;
-    };
-    Pair& pair() { return kept_ ? threadPair_ : *own_; }
-
-    static thread_local bool inUse_;
-    static thread_local Pair threadPair_;
-    bool kept_;
-    std::unique_ptr<Pair> own_;
-};
-
-thread_local bool ListingBuffers::inUse_ = false;
-thread_local ListingBuffers::Pair ListingBuffers::threadPair_;
-
 bool NameWindowsCannotHold(std::string_view name)
 {
     return name.empty() || name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
@@ -130,15 +93,14 @@ std::string_view DosStreamBytes(std::string_view value)
 
 int VisitDosStreams(const std::string& hostPath, bool followLinks, const DosStreamVisitor& visit)
 {
-    ListingBuffers buffers;
-    Buffer& names = buffers.names();
+    Buffer names;
     const ssize_t listed = IntoBuffer(names, XATTR_LIST_MAX, [&](char* out, std::size_t size) {
         return List(hostPath, followLinks, out, size);
     });
     // A file system without attributes has no such streams.
     if (listed < 0)
         return NoAttributeHere(errno) ? 0 : errno;
-    Buffer& value = buffers.value();
+    Buffer value;
     const std::string_view all(names.data(), static_cast<std::size_t>(listed));
     for (std::size_t at = 0; at < all.size();) {
         const std::size_t end = std::min(all.find('\0', at), all.size());
@@ -179,8 +141,7 @@ std::optional<std::string> FindDosStream(const std::string& hostPath, std::strin
 
 std::optional<std::string> ReadDosStreamBytes(const std::string& hostPath, const char* attribute)
 {
-    ListingBuffers buffers;
-    Buffer& value = buffers.value();
+    Buffer value;
     const ssize_t got = IntoBuffer(value, XATTR_SIZE_MAX, [&](char* out, std::size_t size) {
         return Get(hostPath, true, attribute, out, size);
     });
