@@ -5,6 +5,8 @@
 #   scripts/bench.sh testdata [Google Benchmark options]
 #   scripts/bench.sh drop [Google Benchmark options]
 #   scripts/bench.sh samba [Google Benchmark options]   (on a tmpfs of its own)
+#   scripts/bench.sh ntfs-attributes [Google Benchmark options]
+#                    (on a volume of its own, mounted with ntfs-3g's defaults)
 #   scripts/bench.sh startup
 #   scripts/bench.sh export [ROUNDS]
 #   scripts/bench.sh windows-startup [RUNS [DPI...]]
@@ -21,9 +23,10 @@ windows-startup)
   exec bench/windows-startup.sh "$@"
   ;;
 enumeration | testdata | drop | samba) targets=("${suite}_bench") ;;
+ntfs-attributes) targets=(ntfs_attributes_bench) ;;
 startup) targets=(startup_velmora startup_minimal_qt) ;;
 *)
-  echo "usage: $0 enumeration|testdata|drop|samba|startup|export|windows-startup [options]" >&2
+  echo "usage: $0 enumeration|testdata|drop|samba|ntfs-attributes|startup|export|windows-startup [options]" >&2
   exit 2
   ;;
 esac
@@ -69,6 +72,16 @@ if [ "$suite" = samba ]; then
   mountpoint -q "$folder" || mount -t tmpfs -o size=64m velmora-bench "$folder"
   trap 'umount "$folder"' EXIT
   VELMORA_BENCH_DIR="$folder" "$build/bench/samba_bench" --benchmark_enable_random_interleaving=true "$@"
+  exit 0
+fi
+
+if [ "$suite" = ntfs-attributes ]; then
+  # Named streams as ntfs-3g gives them by default: user.* attributes.
+  volume="$(pwd)/$build/bench-ntfs-attributes"
+  rm -f "$volume.unavailable"
+  CI=true NTFS_OPTIONS= scripts/ntfs-volume.sh mount "$volume.img" "$volume" 64M
+  trap 'scripts/ntfs-volume.sh unmount "$volume"' EXIT
+  VELMORA_BENCH_DIR="$volume" "$build/bench/ntfs_attributes_bench" --benchmark_enable_random_interleaving=true "$@"
   exit 0
 fi
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes, mounts and unmounts a scratch NTFS volume through ntfs-3g with
-# Windows-style named streams.
+# Windows-style named streams (NTFS_OPTIONS, when set, are the mount's
+# options instead; set empty, ntfs-3g's defaults).
 #   ntfs-volume.sh mount IMAGE DIR [SIZE]   (image made once, kept)
 #   ntfs-volume.sh unmount DIR
 # When the volume cannot be mounted the reason goes to DIR.unavailable and
@@ -31,7 +32,8 @@ mount)
     truncate -s "$size" "$image" && mkntfs -F -f -q "$image" >/dev/null 2>&1 \
       || { rm -f "$image"; fail "mkntfs could not make $image"; }
   fi
-  ntfs-3g -o streams_interface=windows "$image" "$dir" 2>"$reason_file.log" \
+  options=${NTFS_OPTIONS-streams_interface=windows}
+  ntfs-3g ${options:+-o "$options"} "$image" "$dir" 2>"$reason_file.log" \
     || fail "ntfs-3g could not mount $image: $(cat "$reason_file.log")"
   rm -f "$reason_file.log"
   ;;

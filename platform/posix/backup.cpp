@@ -212,7 +212,8 @@ long long ReadAttributeData(BackupContext& context, char* out, std::uint64_t wan
 {
     const auto& record = *context.Current();
     if (!context.attributeBytes) {
-        context.attributeBytes = ReadDosStreamBytes(context.file->hostPath, context.records.DetailText(record));
+        context.attributeBytes = ReadAttributeStreamBytes(context.records.attributeLayout, context.file->hostPath,
+                                                          context.records.DetailText(record));
         if (!context.attributeBytes) {
             error = Win32ErrorForAttribute(errno);
             return -1;

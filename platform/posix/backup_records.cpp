@@ -10,6 +10,7 @@
 
 #include "platform/posix/dos_streams.h"
 #include "platform/posix/errors.h"
+#include "platform/posix/stream_layout.h"
 #include "platform/posix/stream_path.h"
 #include "platform/posix/streams_list.h"
 
@@ -84,27 +85,24 @@ void AddAttributeRecord(BackupRecords& records, const FileObject& file, const ch
     record.detail = AddDetail(records, *value);
 }
 
-DWORD AddDosStreams(BackupRecords& records, const FileObject& file)
+DWORD AddAttributeStreams(BackupRecords& records, const FileObject& file, StreamLayout layout)
 {
-    const int error = VisitDosStreams(file.hostPath, file.pathOnly != PathOnly::Unfollowable,
-                                      [&](std::string_view name, std::string_view attribute, LONGLONG size) {
-                                          BackupRecord& record = records.list.emplace_back();
-                                          record.id = BACKUP_ALTERNATE_DATA;
-                                          record.source = BackupRecord::Source::Attribute;
-                                          record.size = size;
-                                          record.name = AddListedName(records, name);
-                                          record.detail = AddDetail(records, attribute);
-                                      });
+    records.attributeLayout = layout;
+    const int error = VisitAttributeStreams(layout, file.hostPath, file.pathOnly != PathOnly::Unfollowable,
+                                            [&](std::string_view name, std::string_view attribute, LONGLONG size) {
+                                                BackupRecord& record = records.list.emplace_back();
+                                                record.id = BACKUP_ALTERNATE_DATA;
+                                                record.source = BackupRecord::Source::Attribute;
+                                                record.size = size;
+                                                record.name = AddListedName(records, name);
+                                                record.detail = AddDetail(records, attribute);
+                                            });
     return error ? Win32ErrorForPath(error, file.hostPath) : ERROR_SUCCESS;
 }
 
-// The volume's own named streams, or, on a file system without them, those
-// a file server keeps in attributes.
-DWORD AddNamedStreams(BackupRecords& records, const FileObject& file)
+DWORD AddVolumeStreams(BackupRecords& records, const FileObject& file)
 {
     const auto list = ReadStreamsList(file.hostPath, file.pathOnly != PathOnly::Unfollowable);
-    if (list.support == StreamSupport::Unsupported)
-        return AddDosStreams(records, file);
     if (list.support == StreamSupport::Error)
         return Win32ErrorForPath(list.error, file.hostPath);
     std::string streamPath;
@@ -121,6 +119,19 @@ DWORD AddNamedStreams(BackupRecords& records, const FileObject& file)
         record.detail = AddDetail(records, streamPath);
     }
     return ERROR_SUCCESS;
+}
+
+// The named streams where the volume's layout keeps them.
+DWORD AddNamedStreams(BackupRecords& records, const FileObject& file)
+{
+    const auto where = ChooseStreamLayout(file.hostPath, file.pathOnly != PathOnly::Unfollowable);
+    if (where.error)
+        return Win32ErrorForPath(where.error, file.hostPath);
+    switch (where.layout) {
+    case StreamLayout::VolumeStreams: return AddVolumeStreams(records, file);
+    case StreamLayout::HiddenByMount: return ERROR_SUCCESS;
+    default: return AddAttributeStreams(records, file, where.layout);
+    }
 }
 
 } // namespace
@@ -146,6 +157,7 @@ DWORD BuildBackupRecords(const FileObject& file, bool processSecurity, BackupRec
     records.list.clear();
     records.names.clear();
     records.text.clear();
+    records.attributeLayout = StreamLayout::ServerAttributes;
     const bool wholeFile = file.stream.empty();
     if (processSecurity && wholeFile)
         AddAttributeRecord(records, file, "system.ntfs_acl", BACKUP_SECURITY_DATA);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/posix/file_object.h"
+#include "platform/posix/stream_layout.h"
 
 namespace platform::posix {
 
@@ -41,6 +42,8 @@ struct BackupRecords {
     std::vector<BackupRecord> list;
     std::u16string names;
     std::string text; // each detail followed by a NUL
+    // The layout of the attributes the Attribute records read.
+    StreamLayout attributeLayout = StreamLayout::ServerAttributes;
 
     std::u16string_view Name(const BackupRecord& record) const
     {

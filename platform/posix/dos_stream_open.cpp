@@ -50,7 +50,7 @@ OpenResult OpenDosStream(const ResolvedPath& path, const OpenRequest& request)
         result.error = ERROR_INVALID_NAME;
         return result;
     }
-    const auto bytes = ReadDosStreamBytes(path.file, path.attribute.c_str());
+    const auto bytes = ReadAttributeStreamBytes(path.attributeLayout, path.file, path.attribute.c_str());
     if (!bytes) {
         result.error = Win32ErrorForAttribute(errno);
         return result;

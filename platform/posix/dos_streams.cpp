@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 #include <linux/limits.h>
 #include <sys/xattr.h>
@@ -14,6 +15,7 @@ namespace platform::posix {
 namespace {
 
 constexpr std::string_view Prefix = "user.DosStream.";
+constexpr std::string_view NtfsPrefix = "user.";
 constexpr std::string_view DataType = ":$DATA";
 
 ssize_t List(const std::string& hostPath, bool followLinks, char* out, std::size_t size)
@@ -70,6 +72,30 @@ bool NameWindowsCannotHold(std::string_view name)
     return name.empty() || name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
 }
 
+// A file server's stream: its value read whole, as only its last byte
+// tells whether the server's NUL ends it.
+ssize_t ServerStreamSize(const std::string& hostPath, bool followLinks, const char* attribute, Buffer& value)
+{
+    const ssize_t got = IntoBuffer(value, XATTR_SIZE_MAX, [&](char* out, std::size_t size) {
+        return Get(hostPath, followLinks, attribute, out, size);
+    });
+    if (got < 0)
+        return got;
+    return static_cast<ssize_t>(DosStreamBytes(std::string_view(value.data(), static_cast<std::size_t>(got))).size());
+}
+
+// An ntfs-3g stream: a size query answers its true size below 64 KiB and
+// 64 KiB for anything larger, which only reading the value tells apart
+// (E2BIG for a stream over 64 KiB).
+ssize_t NtfsStreamSize(const std::string& hostPath, bool followLinks, const char* attribute, Buffer& value)
+{
+    const ssize_t size = Get(hostPath, followLinks, attribute, nullptr, 0);
+    if (size < static_cast<ssize_t>(XATTR_SIZE_MAX))
+        return size;
+    value.Grow(XATTR_SIZE_MAX);
+    return Get(hostPath, followLinks, attribute, value.data(), XATTR_SIZE_MAX);
+}
+
 } // namespace
 
 std::optional<std::string_view> DosStreamName(std::string_view attribute)
@@ -91,15 +117,27 @@ std::string_view DosStreamBytes(std::string_view value)
     return value;
 }
 
-int VisitDosStreams(const std::string& hostPath, bool followLinks, const DosStreamVisitor& visit)
+std::optional<std::string_view> AttributeStreamName(StreamLayout layout, std::string_view attribute)
+{
+    if (layout != StreamLayout::NtfsAttributes)
+        return DosStreamName(attribute);
+    if (!attribute.starts_with(NtfsPrefix))
+        return std::nullopt;
+    const std::string_view name = attribute.substr(NtfsPrefix.size());
+    if (NameWindowsCannotHold(name))
+        return std::nullopt;
+    return name;
+}
+
+int VisitAttributeStreams(StreamLayout layout, const std::string& hostPath, bool followLinks,
+                          const DosStreamVisitor& visit, const LeftOutVisitor& leftOut)
 {
     Buffer names;
     const ssize_t listed = IntoBuffer(names, XATTR_LIST_MAX, [&](char* out, std::size_t size) {
         return List(hostPath, followLinks, out, size);
     });
-    // A file system without attributes has no such streams.
     if (listed < 0)
-        return NoAttributeHere(errno) ? 0 : errno;
+        return NoAttributeStreamsHere(errno) ? 0 : errno;
     Buffer value;
     const std::string_view all(names.data(), static_cast<std::size_t>(listed));
     for (std::size_t at = 0; at < all.size();) {
@@ -107,30 +145,39 @@ int VisitDosStreams(const std::string& hostPath, bool followLinks, const DosStre
         const std::string_view attribute = all.substr(at, end - at);
         const char* attributeName = names.data() + at; // NUL-terminated in the list
         at = end + 1;
-        const auto name = DosStreamName(attribute);
+        const auto name = AttributeStreamName(layout, attribute);
         if (!name)
             continue;
-        const ssize_t got = IntoBuffer(value, XATTR_SIZE_MAX, [&](char* out, std::size_t size) {
-            return Get(hostPath, followLinks, attributeName, out, size);
-        });
-        if (got < 0 && errno == ENODATA)
+        const ssize_t size = layout == StreamLayout::NtfsAttributes
+            ? NtfsStreamSize(hostPath, followLinks, attributeName, value)
+            : ServerStreamSize(hostPath, followLinks, attributeName, value);
+        if (size < 0 && errno == E2BIG) {
+            if (leftOut)
+                leftOut(*name);
+            continue;
+        }
+        if (size < 0 && NoAttributeStreamsHere(errno))
             continue; // removed since the list was read
-        if (got < 0)
+        if (size < 0)
             return errno;
-        const auto bytes = DosStreamBytes(std::string_view(value.data(), static_cast<std::size_t>(got)));
-        visit(*name, attribute, static_cast<LONGLONG>(bytes.size()));
+        visit(*name, attribute, static_cast<LONGLONG>(size));
     }
     return 0;
 }
 
-std::optional<std::string> FindDosStream(const std::string& hostPath, std::string_view name)
+std::optional<std::string> FindAttributeStream(StreamLayout layout, const std::string& hostPath,
+                                               std::string_view name)
 {
     if (NameWindowsCannotHold(name)) {
         errno = ENODATA;
         return std::nullopt;
     }
-    const std::string bare = std::string(Prefix) + std::string(name);
-    for (const std::string& attribute : {bare + std::string(DataType), bare}) {
+    const std::string bare
+        = std::string(layout == StreamLayout::NtfsAttributes ? NtfsPrefix : Prefix) + std::string(name);
+    std::vector<std::string> forms{bare};
+    if (layout != StreamLayout::NtfsAttributes)
+        forms.insert(forms.begin(), bare + std::string(DataType)); // the typed form first
+    for (const std::string& attribute : forms) {
         if (::getxattr(hostPath.c_str(), attribute.c_str(), nullptr, 0) >= 0)
             return attribute;
         if (errno != ENODATA)
@@ -139,7 +186,8 @@ std::optional<std::string> FindDosStream(const std::string& hostPath, std::strin
     return std::nullopt;
 }
 
-std::optional<std::string> ReadDosStreamBytes(const std::string& hostPath, const char* attribute)
+std::optional<std::string> ReadAttributeStreamBytes(StreamLayout layout, const std::string& hostPath,
+                                                    const char* attribute)
 {
     Buffer value;
     const ssize_t got = IntoBuffer(value, XATTR_SIZE_MAX, [&](char* out, std::size_t size) {
@@ -147,7 +195,8 @@ std::optional<std::string> ReadDosStreamBytes(const std::string& hostPath, const
     });
     if (got < 0)
         return std::nullopt;
-    return std::string(DosStreamBytes(std::string_view(value.data(), static_cast<std::size_t>(got))));
+    const std::string_view bytes(value.data(), static_cast<std::size_t>(got));
+    return std::string(layout == StreamLayout::NtfsAttributes ? bytes : DosStreamBytes(bytes));
 }
 
 } // namespace platform::posix

@@ -1,7 +1,10 @@
-// Named streams that a file server keeps as extended attributes of a file
-// or folder on any Linux file system: Samba's streams_xattr writes stream
-// "name" as "user.DosStream.name:$DATA" (or "user.DosStream.name" when it
-// stores no stream type), its value the stream's bytes and one NUL.
+// Named streams kept as extended attributes of a file or folder, in either
+// layout (stream_layout.h): a file server's on any Linux file system
+// (Samba's streams_xattr writes stream "name" as
+// "user.DosStream.name:$DATA", or "user.DosStream.name" when it stores no
+// stream type, its value the stream's bytes and one NUL), or ntfs-3g's
+// (stream "name" is "user.name", its value the bytes alone; Linux reads no
+// value over 64 KiB).
 #pragma once
 
 #include <functional>
@@ -9,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/stream_layout.h"
 #include "platform/posix/win32_api.h"
 
 namespace platform::posix {
@@ -22,22 +26,36 @@ std::optional<std::string_view> DosStreamName(std::string_view attribute);
 // (a value written by another program without one is taken whole).
 std::string_view DosStreamBytes(std::string_view value);
 
+// The stream name an attribute carries in an attribute layout, or none
+// (as DosStreamName for a file server's).
+std::optional<std::string_view> AttributeStreamName(StreamLayout layout, std::string_view attribute);
+
 // One stream as a listing meets it: its name, its attribute and its size
-// (the value's length less its trailing NUL).
+// (a file server's value's length less its trailing NUL).
 using DosStreamVisitor = std::function<void(std::string_view name, std::string_view attribute, LONGLONG size)>;
+// A stream the attributes hold but cannot give: one over 64 KiB, whose
+// size and bytes Linux does not read.
+using LeftOutVisitor = std::function<void(std::string_view name)>;
 
-// Hands each stream of the file or folder at hostPath to `visit`, in the
-// order the file system lists its attributes; a stream removed meanwhile is
-// left out. Returns 0, or the errno of a listing or of an attribute that
-// cannot be read (EACCES), in which case the streams handed so far are to
-// be dropped. A file system without attributes has no streams.
-int VisitDosStreams(const std::string& hostPath, bool followLinks, const DosStreamVisitor& visit);
+// Hands each stream of the file or folder at hostPath kept in the layout's
+// attributes to `visit` (and each that cannot be read to `leftOut`), in
+// the order the file system lists its attributes; a stream removed
+// meanwhile is left out. Returns 0, or the errno of a listing or of an
+// attribute that cannot be read (EACCES), in which case the streams handed
+// so far are to be dropped. A failure that only means the item keeps no
+// such attributes (NoAttributeStreamsHere) is no error: no streams.
+int VisitAttributeStreams(StreamLayout layout, const std::string& hostPath, bool followLinks,
+                          const DosStreamVisitor& visit, const LeftOutVisitor& leftOut = {});
 
-// The attribute that holds stream `name` of hostPath (the typed form
-// first), or none with errno set (ENODATA when there is none).
-std::optional<std::string> FindDosStream(const std::string& hostPath, std::string_view name);
+// The attribute that holds stream `name` of hostPath in the layout (a file
+// server's typed form first), or none with errno set (ENODATA when there
+// is none).
+std::optional<std::string> FindAttributeStream(StreamLayout layout, const std::string& hostPath,
+                                               std::string_view name);
 
-// The stream's bytes as the attribute now holds them; none with errno set.
-std::optional<std::string> ReadDosStreamBytes(const std::string& hostPath, const char* attribute);
+// The stream's bytes as the attribute now holds them; none with errno set
+// (E2BIG for one over 64 KiB).
+std::optional<std::string> ReadAttributeStreamBytes(StreamLayout layout, const std::string& hostPath,
+                                                    const char* attribute);
 
 } // namespace platform::posix

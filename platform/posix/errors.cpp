@@ -58,6 +58,15 @@ DWORD Win32ErrorForPath(int err, const std::string& hostPath)
 
 bool NoAttributeHere(int err) { return err == ENOTSUP || err == ENOSYS || err == ENODATA; }
 
-DWORD Win32ErrorForAttribute(int err) { return err == ENODATA ? ERROR_FILE_NOT_FOUND : Win32ErrorFromErrno(err); }
+bool NoAttributeStreamsHere(int err) { return NoAttributeHere(err) || err == EINVAL || err == E2BIG; }
+
+DWORD Win32ErrorForAttribute(int err)
+{
+    switch (err) {
+    case ENODATA: return ERROR_FILE_NOT_FOUND;
+    case E2BIG: return ERROR_FILE_TOO_LARGE;
+    default: return Win32ErrorFromErrno(err);
+    }
+}
 
 } // namespace platform::posix

@@ -23,8 +23,15 @@ DWORD Win32ErrorForPath(int err, const std::string& hostPath);
 // streams_interface=none also answers so for an open file).
 bool NoAttributeHere(int err);
 
+// Whether an attribute call's errno, in a walk over the attributes that
+// hold streams, only means there are no such streams: NoAttributeHere, or
+// EINVAL and E2BIG (ntfs-3g with streams_interface=none may answer a list
+// so; a list that cannot be read in one piece).
+bool NoAttributeStreamsHere(int err);
+
 // The Win32 error for a stream kept in an attribute that cannot be read:
-// 2 when the attribute is gone, else as Win32ErrorFromErrno.
+// 2 when the attribute is gone, 223 for a value over the 64 KiB Linux
+// reads, else as Win32ErrorFromErrno.
 DWORD Win32ErrorForAttribute(int err);
 
 // Sets the last error and hands back the failure result, so that a

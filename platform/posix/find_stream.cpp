@@ -10,6 +10,7 @@
 #include "platform/posix/dos_streams.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/find_handle.h"
+#include "platform/posix/stream_layout.h"
 #include "platform/posix/stream_path.h"
 #include "platform/posix/streams_list.h"
 #include "platform/wide.h"
@@ -34,23 +35,20 @@ void Fill(const StreamEntry& entry, WIN32_FIND_STREAM_DATA* data)
     data->cStreamName[length] = 0;
 }
 
-// Appends the streams a file server keeps in attributes of the item.
-DWORD AppendDosStreams(const ResolvedPath& item, std::vector<StreamEntry>& entries)
+// Appends the streams kept in the layout's attributes of the item.
+DWORD AppendAttributeStreams(StreamLayout layout, const ResolvedPath& item, std::vector<StreamEntry>& entries)
 {
-    const int error = VisitDosStreams(item.file, !item.unfollowable,
-                                      [&](std::string_view name, std::string_view, LONGLONG size) {
-                                          entries.push_back({size, ListedStreamName(name)});
-                                      });
+    const int error = VisitAttributeStreams(layout, item.file, !item.unfollowable,
+                                            [&](std::string_view name, std::string_view, LONGLONG size) {
+                                                entries.push_back({size, ListedStreamName(name)});
+                                            });
     return error ? Win32ErrorForPath(error, item.file) : ERROR_SUCCESS;
 }
 
-// Appends the named streams: the volume's own, or, on a file system
-// without them, those kept in attributes. Returns 0 or the Win32 error.
-DWORD AppendNamedStreams(const ResolvedPath& item, std::vector<StreamEntry>& entries)
+// Appends the volume's own named streams ("file:name").
+DWORD AppendVolumeStreams(const ResolvedPath& item, std::vector<StreamEntry>& entries)
 {
     const auto list = ReadStreamsList(item.file, !item.unfollowable);
-    if (list.support == StreamSupport::Unsupported)
-        return AppendDosStreams(item, entries);
     if (list.support == StreamSupport::Error)
         return Win32ErrorForPath(list.error, item.file);
     for (const auto& name : list.names) {
@@ -60,6 +58,20 @@ DWORD AppendNamedStreams(const ResolvedPath& item, std::vector<StreamEntry>& ent
         entries.push_back({st.st_size, ListedStreamName(name)});
     }
     return ERROR_SUCCESS;
+}
+
+// Appends the named streams where the volume's layout keeps them. Returns
+// 0 or the Win32 error.
+DWORD AppendNamedStreams(const ResolvedPath& item, std::vector<StreamEntry>& entries)
+{
+    const auto where = ChooseStreamLayout(item.file, !item.unfollowable);
+    if (where.error)
+        return Win32ErrorForPath(where.error, item.file);
+    switch (where.layout) {
+    case StreamLayout::VolumeStreams: return AppendVolumeStreams(item, entries);
+    case StreamLayout::HiddenByMount: return ERROR_SUCCESS;
+    default: return AppendAttributeStreams(where.layout, item, entries);
+    }
 }
 
 // The main stream first, for what has one: a file, or a special file

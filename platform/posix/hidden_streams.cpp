@@ -1,72 +1,89 @@
-// NTFS volumes are most often mounted in ways that hide named streams:
-// ntfs-3g with streams_interface=xattr (its default: streams appear as
-// user.* attributes) or =none, lowntfs-3g, and the kernel's ntfs3 driver.
-// The mount options do not show in the mount table, so what the volume
-// answers decides: ntfs-3g keeps the NTFS attributes readable as
-// "system.ntfs_attrib" in every mode but lists streams as
-// "ntfs.streams.list" only with streams_interface=windows; the kernel
-// drivers are known by their file-system type.
+// The note after "ok!" on volumes that keep streams out of reach: NTFS
+// mounted with no way to its streams at all, or ntfs-3g's attributes,
+// which cannot carry a stream over 64 KiB (named, with how to see it).
 #include "platform/hidden_streams.h"
-#include "platform/hidden_streams_testseam.h"
 
-#include <atomic>
-#include <cerrno>
+#include <string>
+#include <vector>
 
-#include <sys/statfs.h>
-#include <sys/xattr.h>
-
-#include "platform/posix/errors.h"
+#include "platform/posix/dos_streams.h"
+#include "platform/posix/stream_layout.h"
+#include "platform/wide.h"
 #include "platform/win32.h"
 
 namespace platform {
 
 namespace {
 
-constexpr long Ntfs3Magic = 0x7366746e;        // the ntfs3 driver
-constexpr long LegacyNtfsMagic = 0x5346544e;   // the older read-only ntfs driver
+using posix::StreamLayout;
 
-std::atomic<long> reportedType{0};
+constexpr std::u16string_view ShowingMount = u"ntfs-3g -o streams_interface=windows";
+constexpr std::size_t NamesShown = 3;
+constexpr std::size_t LongestNameShown = 40;
 
-// Asks the item, or the link itself when the link cannot be followed
-// (a reparse point ntfs-3g cannot follow answers for itself).
-bool HasAttribute(const std::string& hostPath, const char* name)
+// The layout of the dropped item, or of the link itself where the link
+// cannot be followed (a reparse point ntfs-3g cannot follow answers for
+// itself).
+posix::LayoutAnswer LayoutOf(const std::string& hostPath, bool& followLinks)
 {
-    if (::getxattr(hostPath.c_str(), name, nullptr, 0) >= 0)
-        return true;
-    if (posix::NoAttributeHere(errno))
-        return false;
-    return ::lgetxattr(hostPath.c_str(), name, nullptr, 0) >= 0;
+    followLinks = true;
+    const auto answer = posix::ChooseStreamLayout(hostPath, true);
+    if (!answer.error)
+        return answer;
+    followLinks = false;
+    return posix::ChooseStreamLayout(hostPath, false);
 }
 
-long FileSystemType(const std::string& hostPath)
+std::u16string Shortened(std::string_view name)
 {
-    if (const long type = reportedType.load())
-        return type;
-    struct statfs info {};
-    if (::statfs(hostPath.c_str(), &info) < 0)
-        return 0;
-    return static_cast<long>(info.f_type);
+    std::u16string shown = FromUtf8(name);
+    if (shown.size() > LongestNameShown)
+        shown = shown.substr(0, LongestNameShown - 1) + u"\u2026";
+    return u"\"" + shown + u"\"";
 }
 
-bool HidesNamedStreams(const std::string& hostPath)
+// "1 stream over 64 KiB not listed ("big"); to see it, mount with …", the
+// names after the first few counted only.
+std::u16string LeftOutNote(const std::vector<std::string>& names)
 {
-    if (HasAttribute(hostPath, "ntfs.streams.list"))
-        return false;
-    const long type = FileSystemType(hostPath);
-    if (type == Ntfs3Magic || type == LegacyNtfsMagic)
-        return true;
-    return HasAttribute(hostPath, "system.ntfs_attrib");
+    const bool one = names.size() == 1;
+    std::u16string note = u" \u2013 " + Decimal(static_cast<std::int64_t>(names.size()))
+        + (one ? u" stream" : u" streams") + u" over 64 KiB not listed (";
+    for (std::size_t i = 0; i < names.size() && i < NamesShown; ++i)
+        note += (i ? u", " : u"") + Shortened(names[i]);
+    if (names.size() > NamesShown)
+        note += u" and " + Decimal(static_cast<std::int64_t>(names.size() - NamesShown)) + u" more";
+    note += one ? u"); to see it, mount with " : u"); to see them, mount with ";
+    note += ShowingMount;
+    return note;
+}
+
+std::vector<std::string> StreamsLeftOut(const std::string& hostPath, bool followLinks)
+{
+    std::vector<std::string> names;
+    posix::VisitAttributeStreams(
+        StreamLayout::NtfsAttributes, hostPath, followLinks, [](std::string_view, std::string_view, LONGLONG) {},
+        [&](std::string_view name) { names.emplace_back(name); });
+    return names;
 }
 
 } // namespace
 
 std::u16string HiddenStreamsNote(std::u16string_view path)
 {
-    if (path.empty() || !HidesNamedStreams(ToUtf8(path)))
+    if (path.empty())
         return {};
-    return u" \u2013 named streams are hidden by this mount; mount it with ntfs-3g -o streams_interface=windows";
+    const std::string hostPath = ToUtf8(path);
+    bool followLinks = true;
+    const auto where = LayoutOf(hostPath, followLinks);
+    if (where.error)
+        return {};
+    if (where.layout == StreamLayout::HiddenByMount)
+        return u" \u2013 named streams are hidden by this mount; mount it with " + std::u16string(ShowingMount);
+    if (where.layout != StreamLayout::NtfsAttributes)
+        return {};
+    const auto leftOut = StreamsLeftOut(hostPath, followLinks);
+    return leftOut.empty() ? std::u16string() : LeftOutNote(leftOut);
 }
-
-void testseam::ReportFileSystemType(long type) { reportedType = type; }
 
 } // namespace platform

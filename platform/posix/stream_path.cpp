@@ -92,6 +92,7 @@ void SetItem(ResolvedPath& out, const Item& item)
     out.stream.clear();
     out.unfollowable = item.unfollowable;
     out.attribute.clear();
+    out.attributeLayout = StreamLayout::ServerAttributes;
 }
 
 // The whole path as one item, a link resolved.
@@ -119,20 +120,24 @@ DWORD ApplyStreamSyntax(const ParsedStreamPath& parsed, const Item& item, Resolv
     return ERROR_SUCCESS;
 }
 
-// A file system without named streams of its own: the stream may be one a
-// file server keeps in an attribute of the item; else the name is invalid.
-DWORD ResolveDosStream(const ParsedStreamPath& parsed, const Item& item, ResolvedPath& out)
+// A volume without "file:name": the stream may be one kept in an attribute
+// of the item, in the volume's layout; else the name is invalid.
+DWORD ResolveAttributeStream(const ParsedStreamPath& parsed, const Item& item, ResolvedPath& out)
 {
     if (parsed.kind != Kind::NamedStream || item.unfollowable)
         return ERROR_INVALID_NAME;
+    const auto where = ChooseStreamLayout(item.path);
+    if (where.error || !KeepsStreamsInAttributes(where.layout))
+        return where.error == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_NAME;
     const std::string name = ToUtf8(parsed.name);
-    auto attribute = FindDosStream(item.path, name);
+    auto attribute = FindAttributeStream(where.layout, item.path, name);
     if (!attribute)
         return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_NAME;
     SetItem(out, item);
     out.stream = name;
     out.host = out.file + ":" + name;
     out.attribute = std::move(*attribute);
+    out.attributeLayout = where.layout;
     return ERROR_SUCCESS;
 }
 
@@ -228,7 +233,7 @@ DWORD ResolvePath(std::u16string_view path, ResolvedPath& out)
         return ApplyStreamSyntax(parsed, item, out);
     case StreamSupport::Unsupported:
         if (!Exists(whole))
-            return ResolveDosStream(parsed, item, out);
+            return ResolveAttributeStream(parsed, item, out);
         return SetWhole(out, whole);
     default:
         break;

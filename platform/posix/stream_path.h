@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/stream_layout.h"
 #include "platform/posix/win32_api.h"
 
 namespace platform::posix {
@@ -44,17 +45,18 @@ struct ResolvedPath {
     // text ntfs-3g writes as "unsupported reparse tag 0x..."): `file` is
     // the link itself, whose named streams can be listed but not opened.
     bool unfollowable = false;
-    // A stream a file server keeps in an attribute of `file` (where the
-    // file system has no named streams of its own): the attribute's name.
+    // A stream kept in an attribute of `file` (where the volume gives no
+    // "file:name"): the attribute's name, and the layout it belongs to.
     std::string attribute;
+    StreamLayout attributeLayout = StreamLayout::ServerAttributes;
     bool isStream() const { return !stream.empty(); }
 };
 
 // Resolves a program path against the file systems. A path that exists as
 // a whole is that file (Linux names may hold ':'); otherwise a colon in the
 // last component names a stream, which a file system without named streams
-// refuses with ERROR_INVALID_NAME unless the item keeps the stream in a
-// file server's attribute (ERROR_ACCESS_DENIED where it may not be read).
+// refuses with ERROR_INVALID_NAME unless the item keeps the stream in an
+// attribute (ERROR_ACCESS_DENIED where it may not be read).
 // An item that is a symbolic link stands
 // for its target, as Windows follows its own links: "link:name" is the
 // stream of the target. Returns 0 or the Win32 error (ERROR_FILE_NOT_FOUND

@@ -1,7 +1,8 @@
 // NTFS volumes mounted in ways that hide named streams: the window lists
-// what can be listed (the main stream; user.* attributes are no streams)
-// and says after "ok!" that the mount hides the streams and how to mount
-// it. Volumes that show streams, and other file systems, keep a bare "ok!".
+// what can be listed (the main stream) and says after "ok!" that the mount
+// hides the streams and how to mount it. Volumes that show streams, and
+// other file systems, keep a bare "ok!". (Mounts that give streams as
+// attributes: tests/ntfs.)
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,8 +82,7 @@ TEST_P(HidingMountTest, ListsTheMainStreamAndSaysTheMountHidesTheStreams)
 {
     const fs::path file = volume_.root() / "f.txt";
     testsupport::WriteBytes(file, "main");
-    // A named stream where the mount shows streams as attributes; refused
-    // where it shows none.
+    // Refused where the mount shows no streams.
     ::setxattr(file.c_str(), "user.s", "stream", 6, 0);
     const Shown expected{{u"name=<::$DATA>, size=4"}, HiddenStatus};
     EXPECT_EQ(DropUnderBothStrategies(testsupport::U16(file)), (std::vector<Shown>{expected, expected}));
@@ -116,10 +116,7 @@ TEST_P(HidingMountTest, AnUnfollowablePlaceholderStillTellsOfTheMount)
 
 INSTANTIATE_TEST_SUITE_P(
     Mounts, HidingMountTest,
-    ::testing::Values(MountCase{"ntfs3g_default", {"ntfs-3g", ""}},
-                      MountCase{"ntfs3g_xattr", {"ntfs-3g", "streams_interface=xattr"}},
-                      MountCase{"ntfs3g_none", {"ntfs-3g", "streams_interface=none"}},
-                      MountCase{"lowntfs3g", {"lowntfs-3g", ""}}),
+    ::testing::Values(MountCase{"ntfs3g_none", {"ntfs-3g", "streams_interface=none"}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 class ShowingVolumeTest : public ::testing::Test {

@@ -122,13 +122,22 @@ ScratchMount::ScratchMount(const NtfsMountOptions& how, const fs::path& parent, 
         MountNtfs(sizeKiB);
 }
 
+ScratchMount::ScratchMount(const NtfsMountOptions& how, const fs::path& parent, const fs::path& image)
+    : base_(UniqueBase(parent)), ntfs_(how)
+{
+    if (!MakeMountPoint())
+        return;
+    std::error_code error;
+    if (!fs::copy_file(image, this->image(), error)) {
+        failure_ = "cannot copy " + image.string() + ": " + error.message();
+        return;
+    }
+    StartNtfs();
+}
+
 ScratchMount::~ScratchMount()
 {
-    Unmount();
-    if (daemon_ > 0) {
-        Wait(daemon_);
-        daemon_ = -1;
-    }
+    Stop();
     std::error_code ignored;
     fs::remove_all(base_, ignored);
 }
@@ -188,13 +197,18 @@ void ScratchMount::MountTmpfs(unsigned sizeKiB, bool readOnly)
         failure_ = "remount read-only failed: " + output;
 }
 
-void ScratchMount::Remount()
+void ScratchMount::Stop()
 {
     Unmount();
     if (daemon_ > 0) {
         Wait(daemon_);
         daemon_ = -1;
     }
+}
+
+void ScratchMount::Remount()
+{
+    Stop();
     StartNtfs();
 }
 

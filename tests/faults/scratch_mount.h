@@ -35,6 +35,9 @@ public:
     ScratchMount(Kind kind, const std::filesystem::path& parent, unsigned sizeKiB = 16384);
     // Mounts a new NTFS volume under `parent` with this driver and options.
     ScratchMount(const NtfsMountOptions& how, const std::filesystem::path& parent, unsigned sizeKiB = 16384);
+    // Mounts a copy of the NTFS image `image` under `parent` this way.
+    ScratchMount(const NtfsMountOptions& how, const std::filesystem::path& parent,
+                 const std::filesystem::path& image);
     ~ScratchMount();
     ScratchMount(const ScratchMount&) = delete;
     ScratchMount& operator=(const ScratchMount&) = delete;
@@ -45,6 +48,11 @@ public:
     // The ntfs-3g process serving an NTFS volume (kept in the foreground).
     int daemon() const { return daemon_; }
 
+    // The NTFS volume's image.
+    std::filesystem::path image() const { return base_ / "volume.img"; }
+    // Unmounts the NTFS volume and waits for its process, so that all it
+    // wrote is in the image.
+    void Stop();
     // Unmounts and mounts the volume again, so that nothing of it is left
     // in the page cache and reads reach the process serving it.
     void Remount();

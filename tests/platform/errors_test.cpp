@@ -56,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErrnoMappingTest,
 struct AttributeErrorCase {
     int err;
     bool noAttributeHere;
+    bool noAttributeStreamsHere;
     DWORD code;
 };
 
@@ -64,21 +65,26 @@ void PrintTo(const AttributeErrorCase& c, std::ostream* out) { *out << "errno " 
 class AttributeErrorTest : public testing::TestWithParam<AttributeErrorCase> {};
 
 // A file system without attributes, or an item without the one asked for,
-// is no error; a gone attribute is a missing file; the rest as any call.
+// is no error; nor, in a walk over stream attributes, a list the volume
+// will not give; a gone attribute is a missing file, one over 64 KiB too
+// large; the rest as any call.
 TEST_P(AttributeErrorTest, TellsAMissingAttributeFromAFailure)
 {
     EXPECT_EQ(platform::posix::NoAttributeHere(GetParam().err), GetParam().noAttributeHere);
+    EXPECT_EQ(platform::posix::NoAttributeStreamsHere(GetParam().err), GetParam().noAttributeStreamsHere);
     EXPECT_EQ(platform::posix::Win32ErrorForAttribute(GetParam().err), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AttributeErrorTest,
-                         testing::Values(AttributeErrorCase{ENODATA, true, ERROR_FILE_NOT_FOUND},
-                                         AttributeErrorCase{ENOTSUP, true, ERROR_NOT_SUPPORTED},
-                                         AttributeErrorCase{ENOSYS, true, ERROR_GEN_FAILURE},
-                                         AttributeErrorCase{EACCES, false, ERROR_ACCESS_DENIED},
-                                         AttributeErrorCase{ENOENT, false, ERROR_FILE_NOT_FOUND},
-                                         AttributeErrorCase{EIO, false, ERROR_IO_DEVICE},
-                                         AttributeErrorCase{ERANGE, false, ERROR_GEN_FAILURE}));
+                         testing::Values(AttributeErrorCase{ENODATA, true, true, ERROR_FILE_NOT_FOUND},
+                                         AttributeErrorCase{ENOTSUP, true, true, ERROR_NOT_SUPPORTED},
+                                         AttributeErrorCase{ENOSYS, true, true, ERROR_GEN_FAILURE},
+                                         AttributeErrorCase{EINVAL, false, true, ERROR_INVALID_PARAMETER},
+                                         AttributeErrorCase{E2BIG, false, true, ERROR_FILE_TOO_LARGE},
+                                         AttributeErrorCase{EACCES, false, false, ERROR_ACCESS_DENIED},
+                                         AttributeErrorCase{ENOENT, false, false, ERROR_FILE_NOT_FOUND},
+                                         AttributeErrorCase{EIO, false, false, ERROR_IO_DEVICE},
+                                         AttributeErrorCase{ERANGE, false, false, ERROR_GEN_FAILURE}));
 
 TEST(MissingPathErrorTest, TellsMissingFileFromMissingFolder)
 {

@@ -1,0 +1,108 @@
+// A whole walk over a file carrying 1,000 streams on an NTFS volume that
+// ntfs-3g mounts with its defaults (each stream the attribute
+// "user.<name>", 8 bytes), under either strategy, against the bare calls
+// any lister of them must make: one listxattr, and one size query per
+// stream (and a stat for the main stream). Measured in pairs in the same
+// run, on the folder VELMORA_BENCH_DIR names.
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/enumeration_pairs.h"
+#include "bench/stream_walk.h"
+#include "platform/win32.h"
+
+namespace {
+
+constexpr int StreamCount = 1000;
+constexpr std::string_view Prefix = "user.";
+std::string manyStreams;
+
+std::string PrepareFile()
+{
+    const char* dir = std::getenv("VELMORA_BENCH_DIR");
+    if (!dir || !*dir)
+        throw std::runtime_error("VELMORA_BENCH_DIR is not set (run through scripts/bench.sh ntfs-attributes)");
+    const std::string file = std::string(dir) + "/many-streams.txt";
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    if (!out)
+        throw std::runtime_error("cannot create " + file);
+    std::fputs("main", out);
+    std::fclose(out);
+    for (int i = 0; i < StreamCount; ++i) {
+        const std::string name = std::string(Prefix) + "s" + std::to_string(i);
+        if (::setxattr(file.c_str(), name.c_str(), "8 bytes!", 8, 0) < 0)
+            throw std::runtime_error("cannot set " + name + " on " + file
+                                     + " (an NTFS volume mounted by ntfs-3g with its defaults is needed)");
+    }
+    return file;
+}
+
+int BareCalls(const std::string& file, std::vector<char>& names)
+{
+    struct stat st {};
+    int count = ::stat(file.c_str(), &st) == 0 ? 1 : 0;
+    benchmark::DoNotOptimize(st.st_size);
+    const ssize_t size = ::listxattr(file.c_str(), names.data(), names.size());
+    for (ssize_t begin = 0; begin < size;) {
+        const char* name = names.data() + begin;
+        const std::string_view attribute(name);
+        if (attribute.starts_with(Prefix)) {
+            const ssize_t streamSize = ::getxattr(file.c_str(), name, nullptr, 0);
+            count += streamSize >= 0 ? 1 : 0;
+            benchmark::DoNotOptimize(streamSize);
+        }
+        begin += static_cast<ssize_t>(attribute.size()) + 1;
+    }
+    return count;
+}
+
+void WalkAgainstBareCalls(benchmark::State& state, const std::string& name, bool backupWalk)
+{
+    const std::u16string path = platform::FromUtf8(manyStreams);
+    std::vector<char> names(1 << 16);
+    enumbench::RunPairs(
+        state, name, [&] { enumbench::CheckCount(state, enumbench::WalkStreams(path, backupWalk), StreamCount + 1); },
+        [&] { enumbench::CheckCount(state, BareCalls(manyStreams, names), StreamCount + 1); });
+}
+
+void BM_FindStreamWalkOfNtfsAttributesAgainstBareCalls(benchmark::State& state)
+{
+    WalkAgainstBareCalls(state, __func__, false);
+}
+
+void BM_BackupWalkOfNtfsAttributesAgainstBareCalls(benchmark::State& state)
+{
+    WalkAgainstBareCalls(state, __func__, true);
+}
+
+BENCHMARK(BM_FindStreamWalkOfNtfsAttributesAgainstBareCalls)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BackupWalkOfNtfsAttributesAgainstBareCalls)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
+
+const std::vector<enumbench::PairGoal> goals = {
+    {"find-stream walk, 1,000 ntfs-3g attribute streams / bare calls",
+     "BM_FindStreamWalkOfNtfsAttributesAgainstBareCalls", 1.10},
+    {"backup walk, 1,000 ntfs-3g attribute streams / bare calls", "BM_BackupWalkOfNtfsAttributesAgainstBareCalls",
+     1.10},
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return enumbench::RunWalkBenchmarks(argc, argv, "ntfs_attributes_bench", [] { manyStreams = PrepareFile(); },
+                                        goals);
+}

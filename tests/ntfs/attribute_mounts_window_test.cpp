@@ -1,0 +1,172 @@
+// The main window after a drop on each way of mounting one NTFS volume,
+// under both strategies: its rows, its status (a plain "ok!", the count
+// and names of streams over 64 KiB the mount left out, or the note that
+// the mount hides every stream), and each row saved byte for byte.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/adsf.h"
+#include "dialogs/savename.h"
+#include "platform/forms/test_driver.h"
+#include "tests/faults/copy_run.h"
+#include "tests/faults/window_user.h"
+#include "tests/ntfs/ntfs_mounts.h"
+#include "tests/support/forms_support.h"
+#include "tests/support/stream_binding.h"
+#include "tests/support/test_volume.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+namespace td = forms::testdriver;
+using ntfstest::Mount;
+using Texts = std::vector<std::u16string>;
+
+const std::u16string HiddenStatus =
+    u"ok! \u2013 named streams are hidden by this mount; mount it with ntfs-3g -o streams_interface=windows";
+const std::u16string BigLeftOutStatus = u"ok! \u2013 1 stream over 64 KiB not listed (\"big\"); to see it, "
+                                        u"mount with ntfs-3g -o streams_interface=windows";
+
+fs::path Root(Mount mount) { return ntfstest::MountOf(mount)->root(); }
+
+std::u16string Row(const std::string& name, std::size_t size)
+{
+    return u"name=<:" + platform::FromUtf8(name) + u":$DATA>, size=" + platform::Decimal(static_cast<std::int64_t>(size));
+}
+
+const std::u16string MainRow = u"name=<::$DATA>, size=4";
+
+// The rows of f.txt in the volume's order (names sort as NTFS sorts them:
+// by their upper case).
+Texts FileRows(Mount mount)
+{
+    if (mount == Mount::None)
+        return {MainRow};
+    Texts rows{MainRow, Row("big", 100000), Row("DosStream.x", 3), Row("edge", 65535), Row("empty", 0),
+               Row("ends in NUL", 3), Row("exactly 64 KiB", 65536), Row("small", 100),
+               Row("Zone.Identifier", 26), Row("\xE7\xA9\xBA", 5)};
+    if (mount != Mount::Windows)
+        rows.erase(rows.begin() + 1); // "big" cannot be carried by an attribute
+    return rows;
+}
+
+struct Shown {
+    Texts rows;
+    std::u16string status;
+    bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& shown, std::ostream* out)
+{
+    for (const auto& row : shown.rows)
+        *out << platform::ToUtf8(row) << "; ";
+    *out << "status \"" << platform::ToUtf8(shown.status) << "\"";
+}
+
+Shown Expected(Mount mount, const std::string& item)
+{
+    const bool hidden = mount == Mount::None;
+    if (item == "d")
+        return {hidden ? Texts{} : Texts{Row(ntfstest::FolderStream().name, ntfstest::FolderStream().bytes.size())},
+                hidden ? HiddenStatus : u"ok!"};
+    if (item == "g.txt")
+        return {{MainRow}, hidden ? HiddenStatus : u"ok!"};
+    const bool bigLeftOut = mount != Mount::Windows;
+    return {FileRows(mount), hidden ? HiddenStatus : bigLeftOut ? BigLeftOutStatus : u"ok!"};
+}
+
+class MountWindow : public ::testing::TestWithParam<std::tuple<Mount, bool>> {
+protected:
+    void SetUp() override { REQUIRE_NTFS_MOUNTS(); }
+    Mount mount() const { return std::get<0>(GetParam()); }
+    bool BackupWalk() const { return std::get<1>(GetParam()); }
+    testsupport::StreamFunctionsBound bound_;
+};
+
+TEST_P(MountWindow, DropShowsTheRowsAndTheStatus)
+{
+    app::TADSForm form;
+    testsupport::SetChecked(testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox"), !BackupWalk());
+    for (const std::string item : {"f.txt", "g.txt", "d"}) {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(td::Drop(form, {testsupport::U16(Root(mount()) / item)}));
+        const Shown shown{td::Rows(testsupport::Get<forms::TListBox>(form, u"ADSLBox")),
+                          td::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar"))};
+        EXPECT_EQ(shown, Expected(mount(), item));
+    }
+}
+
+std::string MountAndStrategyName(const ::testing::TestParamInfo<std::tuple<Mount, bool>>& info)
+{
+    std::ostringstream name;
+    ntfstest::PrintTo(std::get<0>(info.param), &name);
+    return name.str() + (std::get<1>(info.param) ? "_backup_walk" : "_find_stream");
+}
+
+INSTANTIATE_TEST_SUITE_P(Mounts, MountWindow,
+                         ::testing::Combine(::testing::Values(Mount::Windows, Mount::Defaults, Mount::Xattr,
+                                                              Mount::LowNtfs, Mount::None),
+                                            ::testing::Bool()),
+                         MountAndStrategyName);
+
+class MountSave : public ::testing::TestWithParam<std::tuple<Mount, bool>> {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_NTFS_MOUNTS();
+        faults::WarmUpWindows();
+    }
+    Mount mount() const { return std::get<0>(GetParam()); }
+    bool BackupWalk() const { return std::get<1>(GetParam()); }
+    testsupport::StreamFunctionsBound bound_;
+};
+
+const std::string& WrittenBytes(const std::string& item, const std::string& name)
+{
+    static const std::string none = "(not written)";
+    if (item == "d")
+        return name == ntfstest::FolderStream().name ? ntfstest::FolderStream().bytes : none;
+    for (const auto& stream : ntfstest::FileStreams())
+        if (stream.name == name)
+            return stream.bytes;
+    return none;
+}
+
+// Each named row of the file and of the folder, double-clicked and saved.
+TEST_P(MountSave, DoubleClickSavesEachStreamByteForByte)
+{
+    testsupport::ScratchDir out(testsupport::PlainTestParent());
+    app::TADSForm form;
+    form.Show();
+    testsupport::SetChecked(testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox"), !BackupWalk());
+    for (const std::string item : {"f.txt", "d"}) {
+        ASSERT_TRUE(td::Drop(form, {testsupport::U16(Root(mount()) / item)}));
+        const std::vector<std::u16string> names = form.StreamNames();
+        ASSERT_EQ(names.size(), Expected(mount(), item).rows.size());
+        for (std::size_t row = item == "d" ? 0 : 1; row < names.size(); ++row) {
+            const std::u16string& listed = names[row];
+            SCOPED_TRACE(platform::ToUtf8(listed));
+            const std::string name = platform::ToUtf8(listed.substr(1, listed.size() - 7)); // ":name:$DATA"
+            const faults::UserRun run = faults::SaveRowThroughWindow(form, static_cast<int>(row), out.path());
+            EXPECT_TRUE(run.report.empty()) << run.report;
+            EXPECT_EQ(run.buttonAtClose, u"&Ok");
+            const fs::path saved
+                = out.path() / platform::ToUtf8(dialogs::ProposedSaveName(platform::FromUtf8(item) + listed));
+            EXPECT_EQ(testsupport::ReadBytes(saved), WrittenBytes(item, name));
+        }
+    }
+}
+
+// Saving reads the same bytes whichever strategy listed them: each mount
+// under one strategy, the attribute mounts under both.
+INSTANTIATE_TEST_SUITE_P(Mounts, MountSave,
+                         ::testing::Values(std::tuple{Mount::Windows, false}, std::tuple{Mount::Defaults, false},
+                                           std::tuple{Mount::Defaults, true}, std::tuple{Mount::Xattr, true},
+                                           std::tuple{Mount::LowNtfs, false}),
+                         MountAndStrategyName);
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "tests/ntfs/ntfs_mounts.h"
+
+#include <map>
+
+#include "tests/support/test_volume.h"
+
+namespace fs = std::filesystem;
+
+namespace ntfstest {
+
+namespace {
+
+// Bytes that differ from byte to byte, so a misplaced stretch shows.
+std::string Pattern(std::size_t size, unsigned seed)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+class Volumes : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        faults::ScratchMount source({"ntfs-3g", "streams_interface=windows"}, testsupport::PlainTestParent());
+        if (!source.failure().empty()) {
+            failure_ = source.failure();
+            return;
+        }
+        WriteDataSet(source.root());
+        source.Stop();
+        for (const auto& kind : MountKinds()) {
+            auto mount = std::make_unique<faults::ScratchMount>(kind.how, testsupport::PlainTestParent(),
+                                                                source.image());
+            if (!mount->failure().empty()) {
+                failure_ = std::string(kind.name) + ": " + mount->failure();
+                return;
+            }
+            mounts_[kind.mount] = std::move(mount);
+        }
+    }
+    void TearDown() override { mounts_.clear(); }
+
+    static void WriteDataSet(const fs::path& root)
+    {
+        testsupport::WriteBytes(root / "f.txt", MainBytes);
+        for (const auto& stream : FileStreams())
+            testsupport::WriteBytes(testsupport::StreamPath(root / "f.txt", stream.name), stream.bytes);
+        fs::create_directory(root / "d");
+        testsupport::WriteBytes(testsupport::StreamPath(root / "d", FolderStream().name), FolderStream().bytes);
+        testsupport::WriteBytes(root / "g.txt", MainBytes);
+    }
+
+    static std::map<Mount, std::unique_ptr<faults::ScratchMount>> mounts_;
+    static std::string failure_;
+};
+
+std::map<Mount, std::unique_ptr<faults::ScratchMount>> Volumes::mounts_;
+std::string Volumes::failure_;
+
+[[maybe_unused]] const auto* const registered = ::testing::AddGlobalTestEnvironment(new Volumes);
+
+} // namespace
+
+const std::string MainBytes = "main";
+
+const std::vector<StreamBytes>& FileStreams()
+{
+    static const std::vector<StreamBytes> streams{
+        {"Zone.Identifier", "[ZoneTransfer]\r\nZoneId=3\r\n"},
+        {"small", Pattern(100, 1)},
+        {"edge", Pattern(65535, 2)},
+        {"exactly 64 KiB", Pattern(65536, 3)},
+        {"\xE7\xA9\xBA", "empty"}, // 空
+        {"empty", ""},
+        {"DosStream.x", "abc"},
+        {"ends in NUL", std::string("ab\0", 3)},
+        {"big", Pattern(100000, 4)},
+    };
+    return streams;
+}
+
+const StreamBytes& FolderStream()
+{
+    static const StreamBytes stream{"ADS on Folder", "the folder's own stream"};
+    return stream;
+}
+
+const std::vector<MountKind>& MountKinds()
+{
+    static const std::vector<MountKind> kinds{
+        {Mount::Windows, "windows", {"ntfs-3g", "streams_interface=windows"}},
+        {Mount::Defaults, "defaults", {"ntfs-3g", ""}},
+        {Mount::Xattr, "xattr", {"ntfs-3g", "streams_interface=xattr"}},
+        {Mount::LowNtfs, "lowntfs", {"lowntfs-3g", ""}},
+        {Mount::None, "none", {"ntfs-3g", "streams_interface=none"}},
+    };
+    return kinds;
+}
+
+void PrintTo(Mount mount, std::ostream* out)
+{
+    for (const auto& kind : MountKinds())
+        if (kind.mount == mount)
+            *out << kind.name;
+}
+
+bool GivesAttributes(Mount mount)
+{
+    return mount == Mount::Defaults || mount == Mount::Xattr || mount == Mount::LowNtfs;
+}
+
+const faults::ScratchMount* MountOf(Mount mount)
+{
+    const auto found = Volumes::mounts_.find(mount);
+    return found == Volumes::mounts_.end() ? nullptr : found->second.get();
+}
+
+const std::string& MountFailure() { return Volumes::failure_; }
+
+} // namespace ntfstest

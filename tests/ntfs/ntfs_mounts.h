@@ -1,0 +1,62 @@
+// One NTFS volume written with Windows-style streams, then mounted the
+// ways desktops and users mount NTFS: ntfs-3g's defaults, its
+// streams_interface=xattr and =none, lowntfs-3g, and =windows. Each mount
+// is a copy of the one image, made once for the whole test program and
+// taken down at its end.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/faults/scratch_mount.h"
+
+namespace ntfstest {
+
+struct StreamBytes {
+    std::string name; // UTF-8
+    std::string bytes;
+};
+
+// The streams written to f.txt, in the order they were written.
+const std::vector<StreamBytes>& FileStreams();
+// The one stream of the folder d.
+const StreamBytes& FolderStream();
+// The main stream of f.txt and of g.txt (which has no named streams).
+extern const std::string MainBytes;
+// The largest stream a mount that gives streams as attributes carries.
+constexpr std::size_t LargestAttributeStream = 65536;
+
+enum class Mount { Windows, Defaults, Xattr, LowNtfs, None };
+
+struct MountKind {
+    Mount mount;
+    const char* name;
+    faults::NtfsMountOptions how;
+};
+const std::vector<MountKind>& MountKinds();
+void PrintTo(Mount mount, std::ostream* out);
+
+// Whether the mount gives the streams as user.* attributes.
+bool GivesAttributes(Mount mount);
+
+// The mounted volume of each kind (null before the program's set-up), and
+// why the volumes could not be made (empty when they were).
+const faults::ScratchMount* MountOf(Mount mount);
+const std::string& MountFailure();
+
+} // namespace ntfstest
+
+// Skips the test when the volumes could not be made; fails under CI=true.
+#define REQUIRE_NTFS_MOUNTS()                                                  \
+    do {                                                                       \
+        if (!ntfstest::MountFailure().empty()) {                               \
+            const char* velmoraCi = std::getenv("CI");                         \
+            if (velmoraCi && std::string(velmoraCi) == "true")                 \
+                FAIL() << "cannot mount: " << ntfstest::MountFailure();        \
+            GTEST_SKIP() << "cannot mount: " << ntfstest::MountFailure();      \
+        }                                                                      \
+    } while (0)
