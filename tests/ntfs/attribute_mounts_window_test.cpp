@@ -113,6 +113,28 @@ INSTANTIATE_TEST_SUITE_P(Mounts, MountWindow,
                                             ::testing::Bool()),
                          MountAndStrategyName);
 
+// Streams over 64 KiB: the first three named in the volume's order, a long
+// name shortened, the rest counted.
+TEST_P(MountWindow, ManyStreamsLeftOutAreCountedAndTheFirstNamed)
+{
+    app::TADSForm form;
+    testsupport::SetChecked(testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox"), !BackupWalk());
+    ASSERT_TRUE(td::Drop(form, {testsupport::U16(Root(mount()) / "many-large.txt")}));
+    const Shown shown{td::Rows(testsupport::Get<forms::TListBox>(form, u"ADSLBox")),
+                      td::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar"))};
+    if (mount() == Mount::None) {
+        EXPECT_EQ(shown, (Shown{{MainRow}, HiddenStatus}));
+    } else if (mount() == Mount::Windows) {
+        EXPECT_EQ(shown.rows.size(), ntfstest::ManyLargeStreams().size() + 1);
+        EXPECT_EQ(shown.status, u"ok!");
+    } else {
+        EXPECT_EQ(shown, (Shown{{MainRow, Row("small", 4)},
+                                u"ok! \u2013 5 streams over 64 KiB not listed (\"a large one\", \"b large one\", "
+                                u"\"c stream with a name longer than the st\u2026\" and 2 more); to see them, "
+                                u"mount with ntfs-3g -o streams_interface=windows"}));
+    }
+}
+
 class MountSave : public ::testing::TestWithParam<std::tuple<Mount, bool>> {
 protected:
     void SetUp() override

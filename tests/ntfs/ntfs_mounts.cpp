@@ -50,6 +50,9 @@ public:
         fs::create_directory(root / "d");
         testsupport::WriteBytes(testsupport::StreamPath(root / "d", FolderStream().name), FolderStream().bytes);
         testsupport::WriteBytes(root / "g.txt", MainBytes);
+        testsupport::WriteBytes(root / "many-large.txt", MainBytes);
+        for (const auto& stream : ManyLargeStreams())
+            testsupport::WriteBytes(testsupport::StreamPath(root / "many-large.txt", stream.name), stream.bytes);
     }
 
     static std::map<Mount, std::unique_ptr<faults::ScratchMount>> mounts_;
@@ -77,6 +80,19 @@ const std::vector<StreamBytes>& FileStreams()
         {"DosStream.x", "abc"},
         {"ends in NUL", std::string("ab\0", 3)},
         {"big", Pattern(100000, 4)},
+    };
+    return streams;
+}
+
+const std::vector<StreamBytes>& ManyLargeStreams()
+{
+    static const std::vector<StreamBytes> streams{
+        {"e large one", Pattern(70000, 5)},
+        {"small", "fits"},
+        {"a large one", Pattern(65537, 6)},
+        {"d large one", Pattern(80000, 7)},
+        {"c stream with a name longer than the status shows whole", Pattern(70000, 8)},
+        {"b large one", Pattern(70000, 9)},
     };
     return streams;
 }

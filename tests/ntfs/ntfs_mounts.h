@@ -23,6 +23,8 @@ struct StreamBytes {
 
 // The streams written to f.txt, in the order they were written.
 const std::vector<StreamBytes>& FileStreams();
+// The streams of many-large.txt: more over 64 KiB than a status names.
+const std::vector<StreamBytes>& ManyLargeStreams();
 // The one stream of the folder d.
 const StreamBytes& FolderStream();
 // The main stream of f.txt and of g.txt (which has no named streams).
