@@ -14,6 +14,7 @@
 #include <sys/xattr.h>
 
 #include "platform/posix/errors.h"
+#include "platform/posix/stream_path.h"
 
 namespace platform::posix {
 
@@ -46,11 +47,12 @@ long FileSystemType(const std::string& hostPath)
 
 // An ntfs-3g volume: whether a user.* name is answered as a stream that
 // may be there. The name asked holds a colon, which no stream name holds.
+// Linux itself answers such a query on a symbolic link with "no such
+// attribute", so a link not followed is judged by its folder.
 StreamLayout NtfsThreeGLayout(const std::string& hostPath, bool followLinks)
 {
-    constexpr const char* probe = "user.velmora:probe";
-    const ssize_t size = followLinks ? ::getxattr(hostPath.c_str(), probe, nullptr, 0)
-                                     : ::lgetxattr(hostPath.c_str(), probe, nullptr, 0);
+    const std::string asked = followLinks ? hostPath : ParentFolder(hostPath);
+    const ssize_t size = ::getxattr(asked.c_str(), "user.velmora:probe", nullptr, 0);
     return size >= 0 || errno == ENODATA ? StreamLayout::NtfsAttributes : StreamLayout::HiddenByMount;
 }
 
