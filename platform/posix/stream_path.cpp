@@ -122,28 +122,21 @@ DWORD ApplyStreamSyntax(const ParsedStreamPath& parsed, const Item& item, Resolv
 
 // A volume without "file:name": the stream may be one kept in an attribute
 // of the item, in the volume's layout; else the name is invalid.
-DWORD ResolveAttributeStream(const ParsedStreamPath& parsed, const Item& item, ResolvedPath& out)
+DWORD ResolveAttributeStream(const ParsedStreamPath& parsed, const Item& item, StreamLayout layout,
+                             ResolvedPath& out)
 {
-    if (parsed.kind != Kind::NamedStream || item.unfollowable)
+    if (parsed.kind != Kind::NamedStream || item.unfollowable || !KeepsStreamsInAttributes(layout))
         return ERROR_INVALID_NAME;
-    const auto where = ChooseStreamLayout(item.path);
-    if (where.error || !KeepsStreamsInAttributes(where.layout))
-        return where.error == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_NAME;
     const std::string name = ToUtf8(parsed.name);
-    auto attribute = FindAttributeStream(where.layout, item.path, name);
+    auto attribute = FindAttributeStream(layout, item.path, name);
     if (!attribute)
         return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_NAME;
     SetItem(out, item);
     out.stream = name;
     out.host = out.file + ":" + name;
     out.attribute = std::move(*attribute);
-    out.attributeLayout = where.layout;
+    out.attributeLayout = layout;
     return ERROR_SUCCESS;
-}
-
-DWORD SupportError(const StreamsListResult& probe, const std::string& hostPath)
-{
-    return Win32ErrorForPath(probe.error, hostPath);
 }
 
 // The file before the colon is missing: whether it could be created with
@@ -159,7 +152,7 @@ DWORD ResolveMissingFile(const ParsedStreamPath& parsed, const std::string& file
     }
     if (probe.error == ENOENT || probe.error == ENOTDIR)
         return ERROR_PATH_NOT_FOUND;
-    return SupportError(probe, folder);
+    return Win32ErrorForPath(probe.error, folder);
 }
 
 } // namespace
@@ -227,24 +220,18 @@ DWORD ResolvePath(std::u16string_view path, ResolvedPath& out)
     Item item;
     if (const DWORD error = ResolveItem(ToUtf8(parsed.file), item))
         return Exists(whole) ? SetWhole(out, whole) : error;
-    const auto probe = ProbeStreamSupport(item.path, !item.unfollowable);
-    switch (probe.support) {
-    case StreamSupport::Supported:
+    const auto where = ChooseStreamLayout(item.path, !item.unfollowable);
+    if (!where.error && where.layout == StreamLayout::VolumeStreams)
         return ApplyStreamSyntax(parsed, item, out);
-    case StreamSupport::Unsupported:
-        if (!Exists(whole))
-            return ResolveAttributeStream(parsed, item, out);
-        return SetWhole(out, whole);
-    default:
-        break;
-    }
     if (Exists(whole))
         return SetWhole(out, whole);
-    if (probe.error == ENOENT)
+    if (!where.error)
+        return ResolveAttributeStream(parsed, item, where.layout, out);
+    if (where.error == ENOENT)
         return ResolveMissingFile(parsed, item.path, out);
-    if (probe.error == ENOTDIR)
+    if (where.error == ENOTDIR)
         return ERROR_PATH_NOT_FOUND;
-    return SupportError(probe, item.path);
+    return Win32ErrorForPath(where.error, item.path);
 }
 
 } // namespace platform::posix
