@@ -70,6 +70,26 @@ bool NameWindowsCannotHold(std::string_view name)
     return name.empty() || name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
 }
 
+// Whether `list` (attribute names, each ended by a NUL) holds `name`.
+bool Listed(std::string_view list, std::string_view name)
+{
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find('\0', at), list.size());
+        if (list.substr(at, end - at) == name)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// An attribute of the untyped form whose stream has the typed form too:
+// the typed one, Samba's default layout, is the stream (FindDosStream opens
+// it), so the untyped one makes no stream of its own.
+bool TypedFormListed(std::string_view list, std::string_view attribute)
+{
+    return !attribute.ends_with(DataType) && Listed(list, std::string(attribute) + std::string(DataType));
+}
+
 } // namespace
 
 std::optional<std::string_view> DosStreamName(std::string_view attribute)
@@ -108,7 +128,7 @@ int VisitDosStreams(const std::string& hostPath, bool followLinks, const DosStre
         const char* attributeName = names.data() + at; // NUL-terminated in the list
         at = end + 1;
         const auto name = DosStreamName(attribute);
-        if (!name)
+        if (!name || TypedFormListed(all, attribute))
             continue;
         const ssize_t got = IntoBuffer(value, XATTR_SIZE_MAX, [&](char* out, std::size_t size) {
             return Get(hostPath, followLinks, attributeName, out, size);

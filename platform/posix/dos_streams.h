@@ -27,8 +27,8 @@ std::string_view DosStreamBytes(std::string_view value);
 using DosStreamVisitor = std::function<void(std::string_view name, std::string_view attribute, LONGLONG size)>;
 
 // Hands each stream of the file or folder at hostPath to `visit`, in the
-// order the file system lists its attributes; a stream removed meanwhile is
-// left out. Returns 0, or the errno of a listing or of an attribute that
+// order the file system lists its attributes, a stream held in both forms
+// once, as its typed attribute; a stream removed meanwhile is left out. Returns 0, or the errno of a listing or of an attribute that
 // cannot be read (EACCES), in which case the streams handed so far are to
 // be dropped. A file system without attributes has no streams.
 int VisitDosStreams(const std::string& hostPath, bool followLinks, const DosStreamVisitor& visit);
