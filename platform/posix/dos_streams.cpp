@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <unordered_set>
 
 #include <linux/limits.h>
 #include <sys/xattr.h>
@@ -70,24 +71,34 @@ bool NameWindowsCannotHold(std::string_view name)
     return name.empty() || name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
 }
 
-// Whether `list` (attribute names, each ended by a NUL) holds `name`.
-bool Listed(std::string_view list, std::string_view name)
-{
-    for (std::size_t at = 0; at < list.size();) {
-        const std::size_t end = std::min(list.find('\0', at), list.size());
-        if (list.substr(at, end - at) == name)
-            return true;
-        at = end + 1;
+// The names of an attribute listing (each ended by a NUL), looked up by
+// name; the set is made at the first look-up, which only a listing holding
+// streams of the untyped form makes.
+class ListedNames {
+public:
+    explicit ListedNames(std::string_view list) : list_(list) {}
+    bool Contains(const std::string& name)
+    {
+        if (names_.empty())
+            for (std::size_t at = 0; at < list_.size();) {
+                const std::size_t end = std::min(list_.find('\0', at), list_.size());
+                names_.insert(list_.substr(at, end - at));
+                at = end + 1;
+            }
+        return names_.contains(name);
     }
-    return false;
-}
+
+private:
+    std::string_view list_;
+    std::unordered_set<std::string_view> names_;
+};
 
 // An attribute of the untyped form whose stream has the typed form too:
 // the typed one, Samba's default layout, is the stream (FindDosStream opens
 // it), so the untyped one makes no stream of its own.
-bool TypedFormListed(std::string_view list, std::string_view attribute)
+bool TypedFormListed(ListedNames& listed, std::string_view attribute)
 {
-    return !attribute.ends_with(DataType) && Listed(list, std::string(attribute) + std::string(DataType));
+    return !attribute.ends_with(DataType) && listed.Contains(std::string(attribute) + std::string(DataType));
 }
 
 } // namespace
@@ -122,13 +133,14 @@ int VisitDosStreams(const std::string& hostPath, bool followLinks, const DosStre
         return NoAttributeHere(errno) ? 0 : errno;
     Buffer value;
     const std::string_view all(names.data(), static_cast<std::size_t>(listed));
+    ListedNames listedNames(all);
     for (std::size_t at = 0; at < all.size();) {
         const std::size_t end = std::min(all.find('\0', at), all.size());
         const std::string_view attribute = all.substr(at, end - at);
         const char* attributeName = names.data() + at; // NUL-terminated in the list
         at = end + 1;
         const auto name = DosStreamName(attribute);
-        if (!name || TypedFormListed(all, attribute))
+        if (!name || TypedFormListed(listedNames, attribute))
             continue;
         const ssize_t got = IntoBuffer(value, XATTR_SIZE_MAX, [&](char* out, std::size_t size) {
             return Get(hostPath, followLinks, attributeName, out, size);
