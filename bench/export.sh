@@ -12,10 +12,8 @@ set -eu
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
 
-scripts/deps.sh
+# scripts/bench.sh has built export_bench.
 build=${BENCH_BUILD_DIR:-build-bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target export_bench >/dev/null
 exporter="$(pwd)/$build/bench/export_bench"
 
 volume="$(pwd)/$build/export-ntfs"

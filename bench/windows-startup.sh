@@ -15,11 +15,9 @@ runs=${1:-60}
 shift || true
 dpis=("$@")
 [ ${#dpis[@]} -gt 0 ] || dpis=(96 144)
-scripts/deps.sh --windows
+# scripts/bench.sh has built the programs and the download.
 . scripts/windows-env.sh
 build=$PWD/${WINDOWS_BUILD_DIR:-build-windows}
-[ -f "$build/CMakeCache.txt" ] || configure_windows_build "$build" >/dev/null
-cmake --build "$build" --target startup_velmora_win startup_minimal_win32 startup_platform_win32 velmora_zip
 
 size=$(stat -c %s "$build"/velmora-*-win64/velmora.exe)
 printf 'velmora.exe stripped: %d bytes (%.2f MiB; goal <= 1 MiB: %s)\n' "$size" \

@@ -10,32 +10,70 @@
 #   scripts/bench.sh startup
 #   scripts/bench.sh export [ROUNDS]
 #   scripts/bench.sh windows-startup [RUNS [DPI...]]
+#   scripts/bench.sh build    (builds every suite's programs, runs nothing)
 set -eu
 cd "$(dirname "$0")/.."
+suites="enumeration testdata drop samba ntfs-attributes startup export windows-startup"
 suite=${1:-}
-case "$suite" in
-export)
-  shift
-  exec bench/export.sh "$@"
-  ;;
-windows-startup)
-  shift
-  exec bench/windows-startup.sh "$@"
-  ;;
-enumeration | testdata | drop | samba) targets=("${suite}_bench") ;;
-ntfs-attributes) targets=(ntfs_attributes_bench) ;;
-startup) targets=(startup_velmora startup_minimal_qt) ;;
+case " $suites build " in
+*" $suite "*) shift ;;
 *)
-  echo "usage: $0 enumeration|testdata|drop|samba|ntfs-attributes|startup|export|windows-startup [options]" >&2
+  echo "usage: $0 ${suites// /|}|build [options]" >&2
   exit 2
   ;;
 esac
-shift
 
-scripts/deps.sh
+# The programs a suite runs: Linux ones from a Release build of their own,
+# the Windows ones from the MinGW-w64 build.
+linux_targets() {
+  case $1 in
+  enumeration | testdata | drop | samba) echo "${1}_bench" ;;
+  ntfs-attributes) echo ntfs_attributes_bench ;;
+  startup) echo startup_velmora startup_minimal_qt ;;
+  export) echo export_bench ;;
+  esac
+}
+windows_targets() {
+  [ "$1" != windows-startup ] || echo startup_velmora_win startup_minimal_win32 startup_platform_win32 velmora_zip
+}
+
 build=${BENCH_BUILD_DIR:-build-bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
-cmake --build "$build" --target "${targets[@]}"
+build_linux() { # TARGET...
+  scripts/deps.sh
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
+  cmake --build "$build" --target "$@"
+}
+build_windows() { # TARGET...
+  scripts/deps.sh --windows
+  (
+    . scripts/windows-env.sh
+    windows_build=$PWD/${WINDOWS_BUILD_DIR:-build-windows}
+    [ -f "$windows_build/CMakeCache.txt" ] || configure_windows_build "$windows_build" >/dev/null
+    cmake --build "$windows_build" --target "$@"
+  )
+}
+
+if [ "$suite" = build ]; then
+  # Every program a suite names, so that none can go missing unseen.
+  linux=() windows=()
+  for each in $suites; do
+    read -ra more <<<"$(linux_targets "$each")" && linux+=("${more[@]}")
+    read -ra more <<<"$(windows_targets "$each")" && windows+=("${more[@]}")
+  done
+  build_linux "${linux[@]}"
+  build_windows "${windows[@]}"
+  exit 0
+fi
+
+read -ra targets <<<"$(linux_targets "$suite") $(windows_targets "$suite")"
+if [ "$suite" = windows-startup ]; then
+  build_windows "${targets[@]}"
+  exec bench/windows-startup.sh "$@"
+fi
+build_linux "${targets[@]}"
+if [ "$suite" = export ]; then
+  exec bench/export.sh "$@"
+fi
 
 if [ "$suite" = startup ]; then
   # From process start to the main window up, against a minimal Qt program

@@ -9,6 +9,9 @@
 # program that started and then failed is never run again.
 set -u
 . "$(dirname "$0")/windows-env.sh"
+# This script's own test starts its stand-in programs through a stand-in
+# for Wine.
+wine=${VELMORA_WINE_STAND_IN:-$wine}
 output=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 trap 'rm -f "$output"' EXIT
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <linux/limits.h>
@@ -96,6 +97,38 @@ ssize_t NtfsStreamSize(const std::string& hostPath, bool followLinks, const char
     return Get(hostPath, followLinks, attribute, value.data(), XATTR_SIZE_MAX);
 }
 
+// The names of an attribute listing (each ended by a NUL), looked up by
+// name; the set is made at the first look-up, which only a listing holding
+// streams of the untyped form makes.
+class ListedNames {
+public:
+    explicit ListedNames(std::string_view list) : list_(list) {}
+    bool Contains(const std::string& name)
+    {
+        if (names_.empty())
+            for (std::size_t at = 0; at < list_.size();) {
+                const std::size_t end = std::min(list_.find('\0', at), list_.size());
+                names_.insert(list_.substr(at, end - at));
+                at = end + 1;
+            }
+        return names_.contains(name);
+    }
+
+private:
+    std::string_view list_;
+    std::unordered_set<std::string_view> names_;
+};
+
+// A file server's attribute of the untyped form whose stream has the typed
+// form too: the typed one, Samba's default layout, is the stream
+// (FindAttributeStream opens it), so the untyped one makes no stream of its
+// own.
+bool TypedFormListed(StreamLayout layout, ListedNames& listed, std::string_view attribute)
+{
+    return layout == StreamLayout::ServerAttributes && !attribute.ends_with(DataType)
+        && listed.Contains(std::string(attribute) + std::string(DataType));
+}
+
 } // namespace
 
 std::optional<std::string_view> DosStreamName(std::string_view attribute)
@@ -140,13 +173,14 @@ int VisitAttributeStreams(StreamLayout layout, const std::string& hostPath, bool
         return NoAttributeStreamsHere(errno) ? 0 : errno;
     Buffer value;
     const std::string_view all(names.data(), static_cast<std::size_t>(listed));
+    ListedNames listedNames(all);
     for (std::size_t at = 0; at < all.size();) {
         const std::size_t end = std::min(all.find('\0', at), all.size());
         const std::string_view attribute = all.substr(at, end - at);
         const char* attributeName = names.data() + at; // NUL-terminated in the list
         at = end + 1;
         const auto name = AttributeStreamName(layout, attribute);
-        if (!name)
+        if (!name || TypedFormListed(layout, listedNames, attribute))
             continue;
         const ssize_t size = layout == StreamLayout::NtfsAttributes
             ? NtfsStreamSize(hostPath, followLinks, attributeName, value)

@@ -39,7 +39,8 @@ using LeftOutVisitor = std::function<void(std::string_view name)>;
 
 // Hands each stream of the file or folder at hostPath kept in the layout's
 // attributes to `visit` (and each that cannot be read to `leftOut`), in
-// the order the file system lists its attributes; a stream removed
+// the order the file system lists its attributes (a file server's stream
+// held in both forms once, as its typed attribute); a stream removed
 // meanwhile is left out. Returns 0, or the errno of a listing or of an
 // attribute that cannot be read (EACCES), in which case the streams handed
 // so far are to be dropped. A failure that only means the item keeps no

@@ -795,6 +795,27 @@ TEST_F(MainWindowTest, TheFocusReturnsToItsControlWhenTheWindowIsActivatedAgain)
     EXPECT_TRUE(td::WaitUntil([&] { return td::Focused(form) == u"UseAPICBox"; }, 2000)) << platform::ToUtf8(td::Focused(form));
 }
 
+// The control that had the focus was disabled while the window was not
+// active: the focus goes to the first control Tab reaches instead.
+TEST_F(MainWindowTest, TheFocusGoesToTheFirstControlWhenItsControlWasDisabledMeanwhile)
+{
+    app::TADSForm form;
+    form.Show();
+    ASSERT_TRUE(td::WaitUntil([&] { return td::Focused(form) == u"ADSLBox"; }));
+    td::Press(form, td::TKey::Tab);
+    td::Press(form, td::TKey::Tab);
+    ASSERT_EQ(td::Focused(form), u"MakeBtn");
+    {
+        app::TADSForm other;
+        other.Show();
+        td::Activate(other);
+        ASSERT_TRUE(td::WaitUntil([&] { return td::Focused(other) == u"ADSLBox"; }, 2000));
+        MakeButton(form).SetEnabled(false);
+    }
+    td::Activate(form);
+    EXPECT_TRUE(td::WaitUntil([&] { return td::Focused(form) == u"ADSLBox"; }, 2000)) << platform::ToUtf8(td::Focused(form));
+}
+
 // A real file on the volume, "velmora.txt" with the streams ZZZ and
 // binary, its rows served by the fake kernel32's find-stream functions for
 // any path (Wine's own list nothing), dropped on the shown window.

@@ -189,6 +189,36 @@ TEST(FormTest, ASecondModalShowingStartsWithoutTheFirstOnesResult)
     EXPECT_TRUE(upAfterTheMessage);
 }
 
+// With one modal form shown over another, the one on top takes the input:
+// a click on the outer form runs no handler until the inner one is closed.
+TEST(FormTest, OnlyTheInnermostModalFormTakesInput)
+{
+    RecordingForm outer;
+    RecordingForm inner;
+    int outerClicks = 0;
+    int innerClicks = 0;
+    outer.ThrowBtn.OnClick = [&outerClicks](forms::TControl*) { ++outerClicks; };
+    inner.ThrowBtn.OnClick = [&innerClicks](forms::TControl*) { ++innerClicks; };
+    int clicksWhileInnerWasUp = -1;
+    td::WhenModal([&](forms::TForm&) {
+        td::WhenModal(
+            [&](forms::TForm&) {
+                td::Click(outer.ThrowBtn);
+                td::Click(inner.ThrowBtn);
+                td::CloseBox(inner);
+            },
+            &outer);
+        inner.ShowModal();
+        clicksWhileInnerWasUp = outerClicks;
+        td::Click(outer.ThrowBtn);
+        td::CloseBox(outer);
+    });
+    outer.ShowModal();
+    EXPECT_EQ(clicksWhileInnerWasUp, 0);
+    EXPECT_EQ(innerClicks, 1);
+    EXPECT_EQ(outerClicks, 1) << "the outer form takes input again once the inner one is closed";
+}
+
 // Tab follows the Tab positions, not the order of the description, whose
 // first control Tab reaches is listed fourth.
 constexpr forms::TControlDef OutOfOrderControls[] = {

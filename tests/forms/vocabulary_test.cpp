@@ -10,6 +10,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/forms/form.h"
 #include "platform/forms/test_driver.h"
+#include "platform/forms/win/native.h"
 #include "platform/shell.h"
 
 namespace {
@@ -175,6 +176,31 @@ TEST(VocabularyTest, TabFollowsTheTabOrderNotTheDescription)
     EXPECT_EQ(td::Focused(form), u"RowsLBox");
     td::Press(form, td::TKey::Tab);
     EXPECT_EQ(td::Focused(form), u"DoBtn");
+}
+
+// Bevels come after every other control in the window order, so that what
+// a click, a screen reader and the painting meet on a label standing on a
+// bevel is the label (the sample describes its bevel first).
+TEST(VocabularyTest, BevelsLieBehindTheLabelsOnThem)
+{
+    SampleWindow form;
+    form.Show();
+    std::vector<std::u16string> order;
+    bool bevelSeen = false;
+    for (HWND child = GetWindow(form.Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const forms::TControl* control = forms::win::ControlOf(child);
+        if (!control)
+            continue;
+        order.emplace_back(control->Name());
+        const bool bevel = control->Definition().Kind == TControlKind::Bevel;
+        EXPECT_TRUE(bevel || !bevelSeen) << "a bevel before " << platform::ToUtf8(control->Name());
+        bevelSeen = bevelSeen || bevel;
+    }
+    EXPECT_EQ(order.size(), SampleControls.size());
+    const forms::TBounds label = td::Geometry(form.Get<forms::TLabel>(u"PathLB"));
+    const POINT onLabel{label.Left + label.Width / 2, label.Top + label.Height / 2};
+    EXPECT_EQ(ChildWindowFromPointEx(form.Handle(), onLabel, CWP_SKIPINVISIBLE),
+              form.Get<forms::TLabel>(u"PathLB").Native().Handle);
 }
 
 TEST(VocabularyTest, KeyFilterDiscardsWhatItZeroes)
