@@ -23,9 +23,16 @@ use_wine_prefix() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
-# Makes the prefix chosen with use_wine_prefix unless it is there already.
+# Makes the prefix chosen with use_wine_prefix unless it is there already,
+# and lets its Tahoma borrow the characters it lacks (CJK stream names) from
+# WenQuanYi Micro Hei (fonts-wqy-microhei, found through fontconfig), as
+# Windows links its own fonts in.
 make_wine_prefix() {
-  [ -f "$WINEPREFIX/system.reg" ] && return
-  mkdir -p "$WINEPREFIX"
-  "$wine" wineboot -i >/dev/null 2>&1
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    "$wine" wineboot -i >/dev/null 2>&1
+  fi
+  grep -q 'wqy-microhei' "$WINEPREFIX/system.reg" 2>/dev/null ||
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v Tahoma /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
 }

@@ -142,6 +142,8 @@ TNativeControl& NewControl(TNativeForm& form, const TControlDef& definition)
         throw std::runtime_error("a control of a form cannot be created");
     SetWindowLongPtrW(control->Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control.get()));
     Configure(*control, definition, form);
+    if (!definition.AccessibleName.empty())
+        win::SetAccessibleName(*control, std::u16string(definition.AccessibleName));
     form.Controls.push_back(std::move(control));
     return *form.Controls.back();
 }
@@ -159,6 +161,10 @@ void Connect(TControl& control)
         native.OwnProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(native.Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(filter)));
 }
+
+// The label stands directly before the control in window order
+// (SetTabOrder), which is how the system names a control by its label.
+void SetLabel(TLabel&, TControl&) {}
 
 } // namespace backend
 

@@ -19,6 +19,9 @@ struct TNativeControl {
     // An edit's or a list box's own window procedure, called after its
     // key filter.
     WNDPROC OwnProc = nullptr;
+    // It carries a name for screen readers set through the accessibility
+    // service, to be cleared before its window goes.
+    bool Named = false;
 };
 
 struct TNativeForm {
@@ -63,6 +66,11 @@ HFONT CreateFormFont(const TFormDef& definition, UINT dpi);
 // Lays the form out again at `dpi` in the frame the system suggests
 // (WM_DPICHANGED).
 void ChangeDpi(TForm& form, UINT dpi, const RECT& suggested);
+
+// Gives `control` the name screen readers read for it, where the system's
+// accessibility service is there; clears it again before the window goes.
+void SetAccessibleName(TNativeControl& control, const std::u16string& name);
+void ClearAccessibleName(TNativeControl& control);
 
 // Builds the window of `form` from its description, without its controls.
 void CreateFormWindow(TForm& form, TNativeForm& native);
