@@ -13,6 +13,7 @@ Exit 77 (skipped) when Xvfb or AT-SPI is missing, unless CI=true.
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -106,7 +107,17 @@ def start_display(processes):
         number = displayfd.readline().strip()
     if not number:
         sys.exit("Xvfb did not start")
+    wait_for(lambda: accepts_clients(number), 10, "the display :" + number)
     return ":" + number
+
+
+def accepts_clients(number):
+    with socket.socket(socket.AF_UNIX) as client:
+        try:
+            client.connect("/tmp/.X11-unix/X" + number)
+            return True
+        except OSError:
+            return False
 
 
 def start_session_bus(processes, env):
