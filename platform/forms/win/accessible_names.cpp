@@ -1,7 +1,8 @@
 // Names for screen readers that no label before a control gives it: set
-// through the system's accessibility service (oleacc's IAccPropServices),
-// created when needed, so that a system without it still runs the program,
-// its controls unnamed.
+// through the system's accessibility service (oleacc's IAccPropServices)
+// once a screen reader first asks for the control (WM_GETOBJECT), so that
+// a program no one reads loads nothing for it, and a system without the
+// service still runs the program, its controls unnamed.
 #include "platform/forms/win/native.h"
 #include "platform/wide.h"
 
@@ -25,17 +26,34 @@ IAccPropServices* NewService()
     return service;
 }
 
-} // namespace
-
-void SetAccessibleName(TNativeControl& control, const std::u16string& name)
+void GiveName(TNativeControl& control)
 {
     IAccPropServices* service = NewService();
     if (!service)
         return;
     if (SUCCEEDED(service->SetHwndPropStr(control.Handle, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                                          PROPID_ACC_NAME, platform::Wide(name))))
+                                          PROPID_ACC_NAME, platform::Wide(control.AccessibleName))))
         control.Named = true;
     service->Release();
+}
+
+} // namespace
+
+void SetAccessibleName(TNativeControl& control, const std::u16string& name)
+{
+    control.AccessibleName = name;
+    control.HasAccessibleName = true;
+    if (control.Asked)
+        GiveName(control);
+}
+
+void AccessibleNameAsked(TNativeControl& control)
+{
+    if (control.Asked)
+        return;
+    control.Asked = true;
+    if (control.HasAccessibleName)
+        GiveName(control);
 }
 
 void ClearAccessibleName(TNativeControl& control)

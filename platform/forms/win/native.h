@@ -19,8 +19,12 @@ struct TNativeControl {
     // An edit's or a list box's own window procedure, called after its
     // key filter.
     WNDPROC OwnProc = nullptr;
-    // It carries a name for screen readers set through the accessibility
-    // service, to be cleared before its window goes.
+    // Its name for screen readers where no label gives it one, given
+    // through the accessibility service once a screen reader asks
+    // (Asked); Named once given, to be cleared before the window goes.
+    std::u16string AccessibleName;
+    bool HasAccessibleName = false;
+    bool Asked = false;
     bool Named = false;
 };
 
@@ -68,8 +72,11 @@ HFONT CreateFormFont(const TFormDef& definition, UINT dpi);
 void ChangeDpi(TForm& form, UINT dpi, const RECT& suggested);
 
 // Gives `control` the name screen readers read for it, where the system's
-// accessibility service is there; clears it again before the window goes.
+// accessibility service is there: at once if a screen reader has asked for
+// the control, else when one first does (AccessibleNameAsked, on
+// WM_GETOBJECT). Cleared again before the window goes.
 void SetAccessibleName(TNativeControl& control, const std::u16string& name);
+void AccessibleNameAsked(TNativeControl& control);
 void ClearAccessibleName(TNativeControl& control);
 
 // Builds the window of `form` from its description, without its controls.
