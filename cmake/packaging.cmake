@@ -62,5 +62,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # Named streams on Linux need ntfs-3g; the program starts without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ntfs-3g")
+# Stream names in Chinese, Japanese or Korean script need a font that has
+# their characters; any of these will do.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-wqy-microhei | fonts-noto-cjk | fonts-droid-fallback")
 
 include(CPack)

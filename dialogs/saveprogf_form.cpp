@@ -11,7 +11,9 @@ constexpr forms::TControlDef Controls[] = {
     {.Kind = Label, .Name = u"Label1", .Bounds = {8, 8, 19, 14}, .Caption = u"0%"},
     {.Kind = Label, .Name = u"Label2", .Bounds = {348, 8, 33, 14}, .Caption = u"100%"},
     // A smooth bar from 0 to 100, moved one step at a time.
-    {.Kind = ProgressBar, .Name = u"ProgBar", .Bounds = {33, 8, 309, 17}, .TabOrder = 0, .Max = 100},
+    // The labels beside it mark the ends of its scale; they do not name it.
+    {.Kind = ProgressBar, .Name = u"ProgBar", .Bounds = {33, 8, 309, 17}, .TabOrder = 0, .Max = 100,
+     .AccessibleName = u"Progress"},
     // No modal result of its own: its handler decides.
     {.Kind = Button, .Name = u"CancelBtn", .Bounds = {157, 38, 75, 25}, .Caption = u"&Cancel", .TabOrder = 1},
 };

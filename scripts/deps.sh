@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Velmora needs to build, test and run.
+# at-spi2-core and python3-pyatspi: the accessibility test reads the windows
+# as a screen reader does, on a D-Bus session bus of its own (dbus-daemon);
+# fonts-wqy-microhei: CJK characters (stream names) in the window tests and
+# pictures, for Qt and for Wine, which both find it through fontconfig.
 # Runs apt-get only for what is missing (as root, or through sudo).
 set -eu
 
@@ -13,6 +17,7 @@ packages=(
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   dpkg-dev file lintian appstream xdotool x11-utils
   samba samba-vfs-modules smbclient
+  at-spi2-core python3-pyatspi dbus-daemon fonts-wqy-microhei
 )
 # The Windows build: MinGW-w64 cross-compiler, GoogleTest's sources, Wine with
 # its fonts (Tahoma), and for driving the program from outside: Xvfb,

@@ -15,6 +15,7 @@ cmake --build "$build" --target velmora
 
 use_wine_prefix "$build/wineprefix-run"
 make_wine_prefix
+link_cjk_font
 
 image=$build/scratch-ntfs.img
 volume=$build/scratch-ntfs

@@ -57,6 +57,7 @@ for dpi in 96 144; do
   mkdir -p "$WINEPREFIX"
   wineserver -p >/dev/null 2>&1
   make_wine_prefix
+  link_cjk_font
   "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   suffix=""

@@ -29,3 +29,15 @@ make_wine_prefix() {
   mkdir -p "$WINEPREFIX"
   "$wine" wineboot -i >/dev/null 2>&1
 }
+
+# Lets the prefix's Tahoma borrow the characters it lacks (CJK stream
+# names) from WenQuanYi Micro Hei (fonts-wqy-microhei, found through
+# fontconfig), as Windows links its own CJK fonts in. Wine then draws all
+# Tahoma text in that font's Latin letters, which are narrower: for the
+# pictures and for running the program, not for the window tests, which
+# measure captions in Wine's own Tahoma.
+link_cjk_font() {
+  grep -q 'wqy-microhei' "$WINEPREFIX/system.reg" 2>/dev/null ||
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v Tahoma /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+}

@@ -40,7 +40,8 @@ void SetIdentity(std::u16string_view name, std::u16string_view version, std::u16
 TNativeForm* NewForm(TForm& form);
 // Destroys the window with its controls' native sides.
 void DestroyForm(TNativeForm* form);
-// Tab visits the controls in `order`: those with a Tab position by it, then
+// The controls' windows in `order` (forms::WindowOrder), which Tab visits:
+// those with a Tab position by it, each named one after its label, then
 // the rest (which Tab does not reach) in description order, bevels last.
 void SetTabOrder(TForm& form, const std::vector<TControl*>& order);
 // Shows the form placed as its description says; the focus goes to the
@@ -69,6 +70,11 @@ TNativeControl& NewControl(TNativeForm& form, const TControlDef& definition);
 // KeyDown below; a focused button takes Enter as a click, and a default
 // button (TControlDef::Default) takes it wherever else the focus is.
 void Connect(TControl& control);
+// `label` names `control` for screen readers (TControlDef::FocusControl);
+// called once every control of the form is made. A control's own
+// TControlDef::AccessibleName is given it by NewControl, and bevels are
+// not shown to screen readers at all.
+void SetLabel(TLabel& label, TControl& control);
 
 bool Enabled(const TControl& control);
 void SetEnabled(TControl& control, bool enabled);

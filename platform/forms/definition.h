@@ -42,6 +42,12 @@ struct TControlDef {
     // A button's: Enter presses it wherever the focus is, unless the focus
     // is on another button (Enter presses the focused button).
     bool Default = false;
+    // A label's: the control it names for screen readers, as a label's
+    // focus control does in form designers (empty: it names none).
+    std::u16string_view FocusControl = {};
+    // What screen readers call a control that no label names and whose
+    // caption does not say what it is (a list, a bar); empty for none.
+    std::u16string_view AccessibleName = {};
 };
 
 struct TFormDef {
@@ -61,5 +67,13 @@ struct TFormDef {
 
 // The controls of `form` that have a place in the Tab sequence, in it.
 std::vector<const TControlDef*> TabSequence(const TFormDef& form);
+
+// The order of the form's windows: the Tab sequence, then the controls Tab
+// does not reach in description order, the bevels last; each label that
+// names a control (FocusControl) stands directly before it. Windows names
+// a control without text by the label before it, and a label lies in
+// front of the bevel it stands on. Throws std::logic_error for a label
+// that names a control the form lacks.
+std::vector<const TControlDef*> WindowOrder(const TFormDef& form);
 
 } // namespace forms

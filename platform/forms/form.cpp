@@ -36,18 +36,12 @@ void TForm::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 
 namespace {
 
-// Those with a Tab position by it, then the rest in description order, the
-// bevels last: on Windows this is also the order of the windows, so a bevel
-// lies behind the labels that stand on it.
-std::vector<TControl*> TabOrder(const TForm& form)
+// The controls in the order of their windows (WindowOrder), which Tab
+// follows.
+std::vector<TControl*> ControlsInWindowOrder(const TForm& form)
 {
-    std::vector<const TControlDef*> definitions = TabSequence(form.Definition());
-    for (const bool bevels : {false, true})
-        for (const TControlDef& definition : form.Definition().Controls)
-            if (definition.TabOrder < 0 && (definition.Kind == TControlKind::Bevel) == bevels)
-                definitions.push_back(&definition);
     std::vector<TControl*> order;
-    for (const TControlDef* definition : definitions)
+    for (const TControlDef* definition : WindowOrder(form.Definition()))
         order.push_back(form.FindControl(definition->Name));
     return order;
 }
@@ -92,7 +86,11 @@ void TForm::BuildControls()
         controls_.push_back(std::move(control));
         backend::Connect(*controls_.back());
     }
-    backend::SetTabOrder(*this, TabOrder(*this));
+    const std::vector<TControl*> order = ControlsInWindowOrder(*this);
+    for (const auto& control : controls_)
+        if (control->Kind() == TControlKind::Label && !control->Definition().FocusControl.empty())
+            backend::SetLabel(static_cast<TLabel&>(*control), *FindControl(control->Definition().FocusControl));
+    backend::SetTabOrder(*this, order);
 }
 
 int TForm::ShowModal()

@@ -98,7 +98,8 @@ private:
     friend class TComponent;
     [[noreturn]] static void MissingControl(std::u16string_view name);
     // Makes every control of the description, each over its native side,
-    // and gives them the description's Tab order.
+    // ties each label to the control it names, and gives them the
+    // description's Tab order.
     void BuildControls();
     void CloseIfModalResult();
 

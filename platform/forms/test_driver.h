@@ -86,6 +86,17 @@ TFrameInfo Frame(const TForm& form);
 TBounds ScreenGeometry(const TForm& form);
 TBounds ScreenArea();
 
+// ---- What screen readers read -------------------------------------------
+
+// The controls' names in the order of their windows (the system names a
+// control that has no text of its own by the label just before it); on Qt,
+// the widgets' stacking order, from the top.
+std::vector<std::u16string> WindowOrder(const TForm& form);
+// The name the platform's accessibility interface gives the control: Qt's
+// accessible interface (what AT-SPI passes on), oleacc's standard object
+// for the window on Windows (CreateStdAccessibleObject).
+std::u16string AccessibleName(const TControl& control);
+
 // ---- Time and modal windows -----------------------------------------------
 
 // Lets the loop run until `done` is true or `timeoutMs` has passed; true

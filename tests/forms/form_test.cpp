@@ -330,3 +330,47 @@ TEST(FormTest, AComponentIsFoundThroughItsOwnerWhileItLives)
 }
 
 } // namespace
+
+namespace {
+
+using Texts = std::vector<std::u16string>;
+
+constexpr forms::TControlDef NamingControls[] = {
+    {.Kind = Bevel, .Name = u"Frame", .Bounds = {0, 0, 200, 100}},
+    {.Kind = Label, .Name = u"Heading", .Bounds = {8, 4, 80, 14}, .Caption = u"heading"},
+    {.Kind = Label, .Name = u"NameLabel", .Bounds = {8, 24, 40, 14}, .Caption = u"name", .FocusControl = u"NameEd"},
+    {.Kind = Edit, .Name = u"OtherEd", .Bounds = {50, 44, 100, 22}, .TabOrder = 0},
+    {.Kind = Edit, .Name = u"NameEd", .Bounds = {50, 20, 100, 22}, .TabOrder = 1},
+    {.Kind = Label, .Name = u"BarLabel", .Bounds = {8, 70, 40, 14}, .Caption = u"bar", .FocusControl = u"Bar"},
+    {.Kind = ProgressBar, .Name = u"Bar", .Bounds = {50, 70, 100, 14}, .Max = 10},
+};
+
+constexpr forms::TControlDef LabelOfNothing[] = {
+    {.Kind = Label, .Name = u"Orphan", .Bounds = {8, 8, 40, 14}, .Caption = u"orphan", .FocusControl = u"Gone"},
+};
+
+} // namespace
+
+// Each label directly before the control it names, wherever that stands;
+// the rest by Tab position, then in description order, bevels last.
+TEST(FormTest, WindowOrderPutsEachLabelBeforeItsControlAndTheBevelsLast)
+{
+    const forms::TFormDef definition{.Name = u"NamingForm", .Caption = u"Naming", .ClientWidth = 200,
+                                     .ClientHeight = 100, .Controls = NamingControls};
+    Texts names;
+    for (const forms::TControlDef* control : forms::WindowOrder(definition))
+        names.push_back(std::u16string(control->Name));
+    const Texts expected{u"OtherEd", u"NameLabel", u"NameEd", u"Heading", u"BarLabel", u"Bar", u"Frame"};
+    EXPECT_EQ(names, expected);
+    forms::TForm form(definition);
+    EXPECT_EQ(td::WindowOrder(form), expected);
+    EXPECT_EQ(td::TabSequence(form), (Texts{u"OtherEd", u"NameEd"}));
+}
+
+TEST(FormTest, ALabelNamingAControlTheFormLacksIsAnError)
+{
+    const forms::TFormDef definition{.Name = u"OrphanForm", .Caption = u"Orphan", .ClientWidth = 100,
+                                     .ClientHeight = 40, .Controls = LabelOfNothing};
+    EXPECT_THROW(forms::WindowOrder(definition), std::logic_error);
+    EXPECT_THROW(forms::TForm form(definition), std::logic_error);
+}

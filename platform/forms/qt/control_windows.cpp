@@ -166,6 +166,8 @@ TNativeControl& NewControl(TNativeForm& form, const TControlDef& definition)
     auto native = std::make_unique<TNativeControl>();
     native->Widget = NewWidget(definition, form.Window.get());
     native->Widget->setObjectName(qt::Text(definition.Name));
+    if (!definition.AccessibleName.empty())
+        native->Widget->setAccessibleName(qt::Text(definition.AccessibleName));
     const TBounds& b = definition.Bounds;
     native->Widget->setGeometry(b.Left, b.Top, b.Width, b.Height);
     form.Controls.push_back(std::move(native));
@@ -197,6 +199,14 @@ void Connect(TControl& control)
     default:
         break;
     }
+}
+
+// A label's buddy is named by it; the toolkit would also move the focus
+// to it by the label's accelerator, but the labels that name controls have
+// none.
+void SetLabel(TLabel& label, TControl& control)
+{
+    As<QLabel>(label)->setBuddy(control.Native().Widget);
 }
 
 } // namespace backend

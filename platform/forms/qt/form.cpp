@@ -23,18 +23,25 @@ void DestroyForm(TNativeForm* form) { delete form; }
 // one asked for. While the window counts as a stop, the ring starts at the
 // window, so the chain starts at the first control Tab reaches, which
 // takes the focus first. Controls without a Tab position take the focus by
-// a click only.
+// a click only; those that never take it (labels, bevels, bars) stay out
+// of the chain. The widgets are stacked as the order says, the first on
+// top, as Windows stacks the windows: a label in front of its bevel.
 void SetTabOrder(TForm& form, const std::vector<TControl*>& order)
 {
     QWidget& window = qt::WindowOf(form);
+    std::vector<QWidget*> chain;
+    for (const TControl* control : order)
+        if (control->Native().Widget->focusPolicy() != Qt::NoFocus)
+            chain.push_back(control->Native().Widget);
     const Qt::FocusPolicy windowPolicy = window.focusPolicy();
     window.setFocusPolicy(Qt::TabFocus);
-    for (std::size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1]->Native().Widget, order[i]->Native().Widget);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
     window.setFocusPolicy(windowPolicy);
-    for (TControl* control : order) {
-        QWidget* widget = control->Native().Widget;
-        if (control->Definition().TabOrder < 0)
+    for (auto control = order.rbegin(); control != order.rend(); ++control) {
+        QWidget* widget = (*control)->Native().Widget;
+        widget->raise();
+        if ((*control)->Definition().TabOrder < 0)
             widget->setFocusPolicy(static_cast<Qt::FocusPolicy>(widget->focusPolicy() & ~Qt::TabFocus));
     }
 }

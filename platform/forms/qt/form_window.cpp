@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "platform/forms/qt/accessibility.h"
 #include "platform/forms/qt/native.h"
 #include "platform/shell.h"
 
@@ -52,8 +53,10 @@ QFont FormFont(const TFormDef& definition)
 // every window through a back buffer and centres a dialog on its owner, or
 // on the screen when it has none, so a description's DoubleBuffered and
 // Position need nothing more here.
-TFormWindow::TFormWindow(TForm& form, QWidget* owner) : QDialog(owner), form_(form)
+TFormWindow::TFormWindow(TForm& form, QWidget* owner)
+    : QDialog(owner), form_(form), definition_(form.Definition())
 {
+    ShowFormsToScreenReaders();
     const TFormDef& definition = form.Definition();
     setObjectName(Text(definition.Name));
     resize(definition.ClientWidth, definition.ClientHeight);

@@ -34,6 +34,8 @@ class TFormWindow final : public QDialog {
 public:
     TFormWindow(TForm& form, QWidget* owner);
     TForm& Form() const { return form_; }
+    // The form's description, which outlives the window.
+    const TFormDef& Definition() const { return definition_; }
     // Queues `message` for the form's Dispatch.
     void Post(const TMessage& message);
 
@@ -47,6 +49,7 @@ protected:
 
 private:
     TForm& form_;
+    const TFormDef& definition_;
 };
 
 // The form whose window `widget` is, or null.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -243,6 +244,23 @@ std::vector<std::u16string> TabSequence(TForm& form)
         if (widget->parentWidget() == window && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled())
             names.push_back(U16(widget->objectName()));
     return names;
+}
+
+// The widgets from the top of the stack down.
+std::vector<std::u16string> WindowOrder(const TForm& form)
+{
+    const QObjectList& children = qt::WindowOf(form).children();
+    std::vector<std::u16string> names;
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        if (auto* widget = qobject_cast<QWidget*>(*child); widget && !widget->isWindow())
+            names.push_back(U16(widget->objectName()));
+    return names;
+}
+
+std::u16string AccessibleName(const TControl& control)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(WidgetOf(control));
+    return accessible ? U16(accessible->text(QAccessible::Name)) : std::u16string();
 }
 
 std::u16string Focused(const TForm& form)

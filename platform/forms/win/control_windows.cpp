@@ -65,6 +65,16 @@ LRESULT CALLBACK EditProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     return CallWindowProcW(native->OwnProc, window, msg, wParam, lParam);
 }
 
+// A control named through the accessibility service gets its name when a
+// screen reader first asks for it.
+LRESULT CALLBACK NamedProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* native = reinterpret_cast<TNativeControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (msg == WM_GETOBJECT)
+        win::AccessibleNameAsked(*native);
+    return CallWindowProcW(native->OwnProc, window, msg, wParam, lParam);
+}
+
 bool IsEnterDown(const MSG* msg) { return msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN; }
 
 // A key pressed in a list box goes to its OnKeyDown first; 0 discards it.
@@ -73,6 +83,8 @@ LRESULT CALLBACK ListProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto* native = reinterpret_cast<TNativeControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     auto* list = static_cast<TListBox*>(native->Control);
+    if (msg == WM_GETOBJECT)
+        win::AccessibleNameAsked(*native);
     if (msg == WM_GETDLGCODE && list->OnKeyDown && IsEnterDown(reinterpret_cast<const MSG*>(lParam)))
         return CallWindowProcW(native->OwnProc, window, msg, wParam, lParam) | DLGC_WANTMESSAGE;
     if (msg == WM_KEYDOWN) {
@@ -142,23 +154,32 @@ TNativeControl& NewControl(TNativeForm& form, const TControlDef& definition)
         throw std::runtime_error("a control of a form cannot be created");
     SetWindowLongPtrW(control->Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control.get()));
     Configure(*control, definition, form);
+    if (!definition.AccessibleName.empty())
+        win::SetAccessibleName(*control, std::u16string(definition.AccessibleName));
     form.Controls.push_back(std::move(control));
     return *form.Controls.back();
 }
 
 // Clicks and double-clicks come to the form as WM_COMMAND; only the key
-// filters of an edit and a list box need the control's own window procedure.
+// filters of an edit and a list box, and the controls named through the
+// accessibility service, need the control's own window procedure.
 void Connect(TControl& control)
 {
     TNativeControl& native = control.Native();
     native.Control = &control;
+    const bool named = native.HasAccessibleName || control.Kind() == TControlKind::StatusBar;
     WNDPROC filter = control.Kind() == TControlKind::Edit      ? EditProc
                      : control.Kind() == TControlKind::ListBox ? ListProc
+                     : named                                   ? NamedProc
                                                                : nullptr;
     if (filter)
         native.OwnProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(native.Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(filter)));
 }
+
+// The label stands directly before the control in window order
+// (SetTabOrder), which is how the system names a control by its label.
+void SetLabel(TLabel&, TControl&) {}
 
 } // namespace backend
 

@@ -62,9 +62,12 @@ std::u16string StatusText(const TStatusBar& statusBar)
     return text;
 }
 
+// Screen readers read the bar by its text: its simple panel is no window
+// text the system would name it by.
 void SetStatusText(TStatusBar& bar, const std::u16string& text)
 {
     SendMessageW(Window(bar), SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(platform::Wide(text)));
+    win::SetAccessibleName(bar.Native(), text);
 }
 
 int Position(const TProgressBar& bar) { return static_cast<int>(SendMessageW(Window(bar), PBM_GETPOS, 0, 0)); }

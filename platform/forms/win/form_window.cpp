@@ -235,6 +235,8 @@ void DestroyFormWindow(TNativeForm& native)
 {
     auto& forms = Forms();
     forms.erase(std::remove(forms.begin(), forms.end(), &native), forms.end());
+    for (const auto& control : native.Controls)
+        ClearAccessibleName(*control);
     if (native.Handle)
         DestroyWindow(native.Handle);
     if (native.Font)

@@ -19,6 +19,13 @@ struct TNativeControl {
     // An edit's or a list box's own window procedure, called after its
     // key filter.
     WNDPROC OwnProc = nullptr;
+    // Its name for screen readers where no label gives it one, given
+    // through the accessibility service once a screen reader asks
+    // (Asked); Named once given, to be cleared before the window goes.
+    std::u16string AccessibleName;
+    bool HasAccessibleName = false;
+    bool Asked = false;
+    bool Named = false;
 };
 
 struct TNativeForm {
@@ -63,6 +70,14 @@ HFONT CreateFormFont(const TFormDef& definition, UINT dpi);
 // Lays the form out again at `dpi` in the frame the system suggests
 // (WM_DPICHANGED).
 void ChangeDpi(TForm& form, UINT dpi, const RECT& suggested);
+
+// Gives `control` the name screen readers read for it, where the system's
+// accessibility service is there: at once if a screen reader has asked for
+// the control, else when one first does (AccessibleNameAsked, on
+// WM_GETOBJECT). Cleared again before the window goes.
+void SetAccessibleName(TNativeControl& control, const std::u16string& name);
+void AccessibleNameAsked(TNativeControl& control);
+void ClearAccessibleName(TNativeControl& control);
 
 // Builds the window of `form` from its description, without its controls.
 void CreateFormWindow(TForm& form, TNativeForm& native);

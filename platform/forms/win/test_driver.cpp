@@ -12,6 +12,8 @@
 #include "platform/forms/win/native.h"
 #include "platform/wide.h"
 
+#include <oleacc.h>
+
 namespace forms::testdriver {
 
 namespace {
@@ -390,6 +392,39 @@ std::vector<std::u16string> TabSequence(TForm& form)
             break;
     }
     return names;
+}
+
+std::vector<std::u16string> WindowOrder(const TForm& form)
+{
+    std::vector<std::u16string> names;
+    for (HWND child = GetWindow(form.Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        names.push_back(NameOf(child));
+    return names;
+}
+
+// Through oleacc, loaded here: the program itself never links it.
+std::u16string AccessibleName(const TControl& control)
+{
+    using TCreate = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
+    static HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
+    static auto create = oleacc ? reinterpret_cast<TCreate>(
+                                      reinterpret_cast<void*>(GetProcAddress(oleacc, "CreateStdAccessibleObject")))
+                                : nullptr;
+    IAccessible* accessible = nullptr;
+    if (!create || FAILED(create(Window(control), OBJID_CLIENT, IID_IAccessible,
+                                 reinterpret_cast<void**>(&accessible))))
+        return {};
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::u16string text;
+    if (accessible->get_accName(self, &name) == S_OK && name) {
+        text = platform::FromWide(name);
+        SysFreeString(name);
+    }
+    accessible->Release();
+    return text;
 }
 
 std::u16string Focused(const TForm& form)
