@@ -4,9 +4,6 @@
 // any lister of them must make: one listxattr, and one size query per
 // stream (and a stat for the main stream). Measured in pairs in the same
 // run, on the folder VELMORA_BENCH_DIR names.
-#include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/attribute_file.h"
 #include "bench/enumeration_pairs.h"
 #include "bench/stream_walk.h"
 #include "platform/win32.h"
@@ -27,22 +25,9 @@ std::string manyStreams;
 
 std::string PrepareFile()
 {
-    const char* dir = std::getenv("VELMORA_BENCH_DIR");
-    if (!dir || !*dir)
-        throw std::runtime_error("VELMORA_BENCH_DIR is not set (run through scripts/bench.sh ntfs-attributes)");
-    const std::string file = std::string(dir) + "/many-streams.txt";
-    std::FILE* out = std::fopen(file.c_str(), "w");
-    if (!out)
-        throw std::runtime_error("cannot create " + file);
-    std::fputs("main", out);
-    std::fclose(out);
-    for (int i = 0; i < StreamCount; ++i) {
-        const std::string name = std::string(Prefix) + "s" + std::to_string(i);
-        if (::setxattr(file.c_str(), name.c_str(), "8 bytes!", 8, 0) < 0)
-            throw std::runtime_error("cannot set " + name + " on " + file
-                                     + " (an NTFS volume mounted by ntfs-3g with its defaults is needed)");
-    }
-    return file;
+    return enumbench::MakeAttributeFile({"ntfs-attributes", "many-streams.txt", Prefix, "", "8 bytes!",
+                                         "an NTFS volume mounted by ntfs-3g with its defaults"},
+                                        StreamCount);
 }
 
 int BareCalls(const std::string& file, std::vector<char>& names)

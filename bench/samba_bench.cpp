@@ -4,9 +4,6 @@
 // one listxattr, and one size query per stream (a stat for the main stream,
 // a getxattr of each value, which alone tells whether it ends in the NUL).
 // Measured in pairs in the same run, on the folder VELMORA_BENCH_DIR names.
-#include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/attribute_file.h"
 #include "bench/enumeration_pairs.h"
 #include "bench/stream_walk.h"
 #include "platform/win32.h"
@@ -28,23 +26,10 @@ std::string manyStreams;
 
 std::string PrepareFile()
 {
-    const char* dir = std::getenv("VELMORA_BENCH_DIR");
-    if (!dir || !*dir)
-        throw std::runtime_error("VELMORA_BENCH_DIR is not set (run through scripts/bench.sh samba)");
-    const std::string file = std::string(dir) + "/many-attributes.txt";
-    std::FILE* out = std::fopen(file.c_str(), "w");
-    if (!out)
-        throw std::runtime_error("cannot create " + file);
-    std::fputs("main", out);
-    std::fclose(out);
-    const std::string value("8 bytes!\0", 9);
-    for (int i = 0; i < StreamCount; ++i) {
-        const std::string name = std::string(Prefix) + "s" + std::to_string(i) + ":$DATA";
-        if (::setxattr(file.c_str(), name.c_str(), value.data(), value.size(), 0) < 0)
-            throw std::runtime_error("cannot set " + name + " on " + file + " (a file system that holds "
-                                     "1,000 attributes a file is needed: tmpfs, XFS, btrfs)");
-    }
-    return file;
+    using namespace std::string_view_literals;
+    return enumbench::MakeAttributeFile({"samba", "many-attributes.txt", Prefix, ":$DATA", "8 bytes!\0"sv,
+                                         "a file system that holds 1,000 attributes a file: tmpfs, XFS, btrfs"},
+                                        StreamCount);
 }
 
 int BareCalls(const std::string& file, std::vector<char>& names, std::vector<char>& value)

@@ -96,18 +96,7 @@ TEST_P(MountListing, ListsTheStreamsTheMountGives)
     }
 }
 
-std::string MountAndStrategyName(const ::testing::TestParamInfo<std::tuple<Mount, bool>>& info)
-{
-    std::ostringstream name;
-    ntfstest::PrintTo(std::get<0>(info.param), &name);
-    return name.str() + (std::get<1>(info.param) ? "_backup_walk" : "_find_stream");
-}
-
-INSTANTIATE_TEST_SUITE_P(Mounts, MountListing,
-                         ::testing::Combine(::testing::Values(Mount::Windows, Mount::Defaults, Mount::Xattr,
-                                                              Mount::LowNtfs, Mount::None),
-                                            ::testing::Bool()),
-                         MountAndStrategyName);
+INSTANTIATE_TEST_SUITE_P(Mounts, MountListing, ntfstest::EveryMountAndStrategy(), ntfstest::MountAndStrategyName);
 
 std::string MountName(const ::testing::TestParamInfo<Mount>& info)
 {
@@ -185,16 +174,6 @@ HANDLE Open(const fs::path& path, DWORD access, DWORD disposition)
                        nullptr);
 }
 
-std::string ReadAll(HANDLE handle)
-{
-    std::string bytes;
-    char buffer[8192];
-    DWORD got = 0;
-    while (ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    return bytes;
-}
-
 // Read as they are; refused for writing as on any volume without
 // Windows-style streams; a stream over 64 KiB is too large to be read.
 TEST_P(MountWithAttributes, StreamsOpenForReadingOnly)
@@ -204,7 +183,7 @@ TEST_P(MountWithAttributes, StreamsOpenForReadingOnly)
         SCOPED_TRACE(name);
         HANDLE handle = Open(testsupport::StreamPath(file, name), GENERIC_READ, OPEN_EXISTING);
         ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
-        EXPECT_EQ(ReadAll(handle), WrittenBytes("f.txt", name));
+        EXPECT_EQ(testsupport::ReadRest(handle), WrittenBytes("f.txt", name));
         CloseHandle(handle);
     }
     HANDLE existing = Open(testsupport::StreamPath(file, "small"), GENERIC_READ, OPEN_ALWAYS);

@@ -100,18 +100,7 @@ TEST_P(MountWindow, DropShowsTheRowsAndTheStatus)
     }
 }
 
-std::string MountAndStrategyName(const ::testing::TestParamInfo<std::tuple<Mount, bool>>& info)
-{
-    std::ostringstream name;
-    ntfstest::PrintTo(std::get<0>(info.param), &name);
-    return name.str() + (std::get<1>(info.param) ? "_backup_walk" : "_find_stream");
-}
-
-INSTANTIATE_TEST_SUITE_P(Mounts, MountWindow,
-                         ::testing::Combine(::testing::Values(Mount::Windows, Mount::Defaults, Mount::Xattr,
-                                                              Mount::LowNtfs, Mount::None),
-                                            ::testing::Bool()),
-                         MountAndStrategyName);
+INSTANTIATE_TEST_SUITE_P(Mounts, MountWindow, ntfstest::EveryMountAndStrategy(), ntfstest::MountAndStrategyName);
 
 // Streams over 64 KiB: the first three named in the volume's order, a long
 // name shortened, the rest counted.
@@ -189,6 +178,6 @@ INSTANTIATE_TEST_SUITE_P(Mounts, MountSave,
                          ::testing::Values(std::tuple{Mount::Windows, false}, std::tuple{Mount::Defaults, false},
                                            std::tuple{Mount::Defaults, true}, std::tuple{Mount::Xattr, true},
                                            std::tuple{Mount::LowNtfs, false}),
-                         MountAndStrategyName);
+                         ntfstest::MountAndStrategyName);
 
 } // namespace

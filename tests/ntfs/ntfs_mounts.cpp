@@ -1,6 +1,7 @@
 #include "tests/ntfs/ntfs_mounts.h"
 
 #include <map>
+#include <sstream>
 
 #include "tests/support/test_volume.h"
 
@@ -120,6 +121,13 @@ void PrintTo(Mount mount, std::ostream* out)
     for (const auto& kind : MountKinds())
         if (kind.mount == mount)
             *out << kind.name;
+}
+
+std::string MountAndStrategyName(const ::testing::TestParamInfo<std::tuple<Mount, bool>>& info)
+{
+    std::ostringstream name;
+    PrintTo(std::get<0>(info.param), &name);
+    return name.str() + (std::get<1>(info.param) ? "_backup_walk" : "_find_stream");
 }
 
 bool GivesAttributes(Mount mount)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,16 @@ struct MountKind {
 };
 const std::vector<MountKind>& MountKinds();
 void PrintTo(Mount mount, std::ostream* out);
+
+// Every kind of mount, each under both strategies (true: the backup walk),
+// and the name of such a case.
+inline auto EveryMountAndStrategy()
+{
+    return ::testing::Combine(
+        ::testing::Values(Mount::Windows, Mount::Defaults, Mount::Xattr, Mount::LowNtfs, Mount::None),
+        ::testing::Bool());
+}
+std::string MountAndStrategyName(const ::testing::TestParamInfo<std::tuple<Mount, bool>>& info);
 
 // Whether the mount gives the streams as user.* attributes.
 bool GivesAttributes(Mount mount);

@@ -117,16 +117,6 @@ std::vector<Record> BackupRecords(HANDLE handle)
     return records;
 }
 
-std::string ReadWhole(HANDLE handle)
-{
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(handle, buffer, sizeof buffer, &read, nullptr) && read > 0)
-        bytes.append(buffer, read);
-    return bytes;
-}
-
 class AttributeStreamCalls : public testing::Test {
 protected:
     void SetUp() override { REQUIRE_PLAIN_FS(); }
@@ -152,7 +142,7 @@ TEST_F(AttributeStreamCalls, OfBothFormsOfAStreamsAttributeTheTypedOneIsTheStrea
         SCOPED_TRACE(path);
         HandleGuard stream(Open(dir_.u16(path), GENERIC_READ, FILE_SHARE_READ));
         ASSERT_TRUE(stream.valid()) << GetLastError();
-        EXPECT_EQ(ReadWhole(stream.get()), "typed");
+        EXPECT_EQ(testsupport::ReadRest(stream.get()), "typed");
     }
 }
 
@@ -169,7 +159,7 @@ TEST_F(AttributeStreamCalls, OpensForReadingWhetherItMustExistOrWouldBeMade)
         HandleGuard stream(Open(dir_.u16("f.txt:s:$DATA"), GENERIC_READ, FILE_SHARE_READ, disposition));
         ASSERT_TRUE(stream.valid()) << GetLastError();
         EXPECT_EQ(GetLastError(), lastError);
-        EXPECT_EQ(ReadWhole(stream.get()), "stream");
+        EXPECT_EQ(testsupport::ReadRest(stream.get()), "stream");
     }
 }
 

@@ -108,4 +108,14 @@ std::string ReadBytes(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string ReadRest(void* handle)
+{
+    std::string bytes;
+    char buffer[8192];
+    DWORD got = 0;
+    while (ReadFile(static_cast<HANDLE>(handle), buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    return bytes;
+}
+
 } // namespace testsupport
