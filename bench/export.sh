@@ -13,10 +13,10 @@ cd "$(dirname "$0")/.."
 rounds=${1:-5}
 
 # scripts/bench.sh has built export_bench.
-build=${BENCH_BUILD_DIR:-build-bench}
-exporter="$(pwd)/$build/bench/export_bench"
+build=$(realpath -m "${BENCH_BUILD_DIR:-build-bench}")
+exporter="$build/bench/export_bench"
 
-volume="$(pwd)/$build/export-ntfs"
+volume="$build/export-ntfs"
 CI=true scripts/ntfs-volume.sh mount "$volume.img" "$volume" 3G
 times=$(mktemp -d)
 trap 'scripts/ntfs-volume.sh unmount "$volume"; rm -rf "$times"' EXIT

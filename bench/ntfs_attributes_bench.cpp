@@ -32,21 +32,11 @@ std::string PrepareFile()
 
 int BareCalls(const std::string& file, std::vector<char>& names)
 {
-    struct stat st {};
-    int count = ::stat(file.c_str(), &st) == 0 ? 1 : 0;
-    benchmark::DoNotOptimize(st.st_size);
-    const ssize_t size = ::listxattr(file.c_str(), names.data(), names.size());
-    for (ssize_t begin = 0; begin < size;) {
-        const char* name = names.data() + begin;
-        const std::string_view attribute(name);
-        if (attribute.starts_with(Prefix)) {
-            const ssize_t streamSize = ::getxattr(file.c_str(), name, nullptr, 0);
-            count += streamSize >= 0 ? 1 : 0;
-            benchmark::DoNotOptimize(streamSize);
-        }
-        begin += static_cast<ssize_t>(attribute.size()) + 1;
-    }
-    return count;
+    return enumbench::BareAttributeCalls(file, Prefix, names, [&](const char* name) {
+        const ssize_t streamSize = ::getxattr(file.c_str(), name, nullptr, 0);
+        benchmark::DoNotOptimize(streamSize);
+        return streamSize >= 0;
+    });
 }
 
 void WalkAgainstBareCalls(benchmark::State& state, const std::string& name, bool backupWalk)

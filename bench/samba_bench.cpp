@@ -34,21 +34,11 @@ std::string PrepareFile()
 
 int BareCalls(const std::string& file, std::vector<char>& names, std::vector<char>& value)
 {
-    struct stat st {};
-    int count = ::stat(file.c_str(), &st) == 0 ? 1 : 0;
-    benchmark::DoNotOptimize(st.st_size);
-    const ssize_t size = ::listxattr(file.c_str(), names.data(), names.size());
-    for (ssize_t begin = 0; begin < size;) {
-        const char* name = names.data() + begin;
-        const std::string_view attribute(name);
-        if (attribute.starts_with(Prefix)) {
-            const ssize_t got = ::getxattr(file.c_str(), name, value.data(), value.size());
-            count += got >= 0 ? 1 : 0;
-            benchmark::DoNotOptimize(got > 0 && value[static_cast<std::size_t>(got) - 1] == '\0');
-        }
-        begin += static_cast<ssize_t>(attribute.size()) + 1;
-    }
-    return count;
+    return enumbench::BareAttributeCalls(file, Prefix, names, [&](const char* name) {
+        const ssize_t got = ::getxattr(file.c_str(), name, value.data(), value.size());
+        benchmark::DoNotOptimize(got > 0 && value[static_cast<std::size_t>(got) - 1] == '\0');
+        return got >= 0;
+    });
 }
 
 void WalkAgainstBareCalls(benchmark::State& state, const std::string& name, bool backupWalk)

@@ -17,7 +17,7 @@ dpis=("$@")
 [ ${#dpis[@]} -gt 0 ] || dpis=(96 144)
 # scripts/bench.sh has built the programs and the download.
 . scripts/windows-env.sh
-build=$PWD/${WINDOWS_BUILD_DIR:-build-windows}
+build=$(realpath -m "${WINDOWS_BUILD_DIR:-build-windows}")
 
 size=$(stat -c %s "$build"/velmora-*-win64/velmora.exe)
 printf 'velmora.exe stripped: %d bytes (%.2f MiB; goal <= 1 MiB: %s)\n' "$size" \

@@ -37,7 +37,8 @@ windows_targets() {
   [ "$1" != windows-startup ] || echo startup_velmora_win startup_minimal_win32 startup_platform_win32 velmora_zip
 }
 
-build=${BENCH_BUILD_DIR:-build-bench}
+# An absolute path, so that BENCH_BUILD_DIR may be given either way.
+build=$(realpath -m "${BENCH_BUILD_DIR:-build-bench}")
 build_linux() { # TARGET...
   scripts/deps.sh
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
@@ -47,7 +48,7 @@ build_windows() { # TARGET...
   scripts/deps.sh --windows
   (
     . scripts/windows-env.sh
-    windows_build=$PWD/${WINDOWS_BUILD_DIR:-build-windows}
+    windows_build=$(realpath -m "${WINDOWS_BUILD_DIR:-build-windows}")
     [ -f "$windows_build/CMakeCache.txt" ] || configure_windows_build "$windows_build" >/dev/null
     cmake --build "$windows_build" --target "$@"
   )
@@ -105,7 +106,7 @@ fi
 if [ "$suite" = samba ]; then
   # Streams in Samba's attributes: ext4 holds about 4 KB of them a file, a
   # tmpfs holds 1,000 streams.
-  folder="$(pwd)/$build/bench-attributes"
+  folder="$build/bench-attributes"
   mkdir -p "$folder"
   mountpoint -q "$folder" || mount -t tmpfs -o size=64m velmora-bench "$folder"
   trap 'umount "$folder"' EXIT
@@ -115,7 +116,7 @@ fi
 
 if [ "$suite" = ntfs-attributes ]; then
   # Named streams as ntfs-3g gives them by default: user.* attributes.
-  volume="$(pwd)/$build/bench-ntfs-attributes"
+  volume="$build/bench-ntfs-attributes"
   rm -f "$volume.unavailable"
   CI=true NTFS_OPTIONS= scripts/ntfs-volume.sh mount "$volume.img" "$volume" 64M
   trap 'scripts/ntfs-volume.sh unmount "$volume"' EXIT
@@ -123,7 +124,7 @@ if [ "$suite" = ntfs-attributes ]; then
   exit 0
 fi
 
-volume="$(pwd)/$build/bench-ntfs"
+volume="$build/bench-ntfs"
 rm -f "$volume.unavailable"
 CI=true scripts/ntfs-volume.sh mount "$volume.img" "$volume" 512M
 trap 'scripts/ntfs-volume.sh unmount "$volume"' EXIT

@@ -51,17 +51,6 @@ std::vector<std::string> VolumeOrder(const std::string& item)
     return names;
 }
 
-const std::string& WrittenBytes(const std::string& item, const std::string& name)
-{
-    static const std::string none = "(not written)";
-    if (item == "d")
-        return name == ntfstest::FolderStream().name ? ntfstest::FolderStream().bytes : none;
-    for (const auto& stream : ntfstest::FileStreams())
-        if (stream.name == name)
-            return stream.bytes;
-    return none;
-}
-
 // What a listing of `item` should give on `mount`.
 std::vector<Listed> ExpectedStreams(Mount mount, const std::string& item)
 {
@@ -71,7 +60,7 @@ std::vector<Listed> ExpectedStreams(Mount mount, const std::string& item)
     if (mount == Mount::None)
         return rows;
     for (const auto& name : VolumeOrder(item)) {
-        const auto size = WrittenBytes(item, name).size();
+        const auto size = ntfstest::WrittenBytes(item, name).size();
         if (mount == Mount::Windows || size <= ntfstest::LargestAttributeStream)
             rows.push_back({u":" + platform::FromUtf8(name) + u":$DATA", static_cast<std::int64_t>(size)});
     }
@@ -183,7 +172,7 @@ TEST_P(MountWithAttributes, StreamsOpenForReadingOnly)
         SCOPED_TRACE(name);
         HANDLE handle = Open(testsupport::StreamPath(file, name), GENERIC_READ, OPEN_EXISTING);
         ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
-        EXPECT_EQ(testsupport::ReadRest(handle), WrittenBytes("f.txt", name));
+        EXPECT_EQ(testsupport::ReadRest(handle), ntfstest::WrittenBytes("f.txt", name));
         CloseHandle(handle);
     }
     HANDLE existing = Open(testsupport::StreamPath(file, "small"), GENERIC_READ, OPEN_ALWAYS);

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "app/adsf.h"
-#include "dialogs/savename.h"
 #include "platform/forms/test_driver.h"
 #include "tests/faults/copy_run.h"
 #include "tests/faults/window_user.h"
@@ -136,17 +135,6 @@ protected:
     testsupport::StreamFunctionsBound bound_;
 };
 
-const std::string& WrittenBytes(const std::string& item, const std::string& name)
-{
-    static const std::string none = "(not written)";
-    if (item == "d")
-        return name == ntfstest::FolderStream().name ? ntfstest::FolderStream().bytes : none;
-    for (const auto& stream : ntfstest::FileStreams())
-        if (stream.name == name)
-            return stream.bytes;
-    return none;
-}
-
 // Each named row of the file and of the folder, double-clicked and saved.
 TEST_P(MountSave, DoubleClickSavesEachStreamByteForByte)
 {
@@ -156,18 +144,10 @@ TEST_P(MountSave, DoubleClickSavesEachStreamByteForByte)
     testsupport::SetChecked(testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox"), !BackupWalk());
     for (const std::string item : {"f.txt", "d"}) {
         ASSERT_TRUE(td::Drop(form, {testsupport::U16(Root(mount()) / item)}));
-        const std::vector<std::u16string> names = form.StreamNames();
-        ASSERT_EQ(names.size(), Expected(mount(), item).rows.size());
-        for (std::size_t row = item == "d" ? 0 : 1; row < names.size(); ++row) {
-            const std::u16string& listed = names[row];
-            SCOPED_TRACE(platform::ToUtf8(listed));
-            const std::string name = platform::ToUtf8(listed.substr(1, listed.size() - 7)); // ":name:$DATA"
-            const faults::UserRun run = faults::SaveRowThroughWindow(form, static_cast<int>(row), out.path());
-            EXPECT_TRUE(run.report.empty()) << run.report;
-            EXPECT_EQ(run.buttonAtClose, u"&Ok");
-            const fs::path saved
-                = out.path() / platform::ToUtf8(dialogs::ProposedSaveName(platform::FromUtf8(item) + listed));
-            EXPECT_EQ(testsupport::ReadBytes(saved), WrittenBytes(item, name));
+        ASSERT_EQ(form.StreamNames().size(), Expected(mount(), item).rows.size());
+        for (const faults::SavedRow& saved : faults::SaveEachNamedRow(form, item, out.path())) {
+            SCOPED_TRACE(saved.name);
+            EXPECT_EQ(saved.bytes, ntfstest::WrittenBytes(item, saved.name));
         }
     }
 }

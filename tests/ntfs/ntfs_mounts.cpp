@@ -116,6 +116,17 @@ const std::vector<MountKind>& MountKinds()
     return kinds;
 }
 
+const std::string& WrittenBytes(const std::string& item, const std::string& name)
+{
+    static const std::string none = "(not written)";
+    if (item == "d")
+        return name == FolderStream().name ? FolderStream().bytes : none;
+    for (const auto& stream : FileStreams())
+        if (stream.name == name)
+            return stream.bytes;
+    return none;
+}
+
 void PrintTo(Mount mount, std::ostream* out)
 {
     for (const auto& kind : MountKinds())

@@ -28,6 +28,9 @@ const std::vector<StreamBytes>& FileStreams();
 const std::vector<StreamBytes>& ManyLargeStreams();
 // The one stream of the folder d.
 const StreamBytes& FolderStream();
+// The bytes written to stream `name` of `item` ("f.txt" or "d"), or a text
+// no stream holds.
+const std::string& WrittenBytes(const std::string& item, const std::string& name);
 // The main stream of f.txt and of g.txt (which has no named streams).
 extern const std::string MainBytes;
 // The largest stream a mount that gives streams as attributes carries.

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "app/adsf.h"
-#include "dialogs/savename.h"
 #include "platform/forms/test_driver.h"
 #include "tests/faults/copy_run.h"
 #include "tests/faults/fault_support.h"
@@ -208,20 +207,12 @@ TEST_P(SambaSave, DoubleClickSavesWhatTheServerServes)
     form.Show();
     for (const std::string item : {"f.txt", "d"}) {
         ASSERT_TRUE(td::Drop(form, {files.U16(item)}));
-        const std::vector<std::u16string> names = form.StreamNames();
-        for (std::size_t row = item == "d" ? 0 : 1; row < names.size(); ++row) {
-            const std::u16string& listed = names[row];
-            SCOPED_TRACE(platform::ToUtf8(listed));
-            const std::string name = platform::ToUtf8(listed.substr(1, listed.size() - 7)); // ":name:$DATA"
-            const faults::UserRun run = faults::SaveRowThroughWindow(form, static_cast<int>(row), out.path());
-            EXPECT_TRUE(run.report.empty()) << run.report;
-            EXPECT_EQ(run.buttonAtClose, u"&Ok");
-            const fs::path saved = out.path() / platform::ToUtf8(dialogs::ProposedSaveName(
-                                                    platform::FromUtf8(item) + listed));
-            const std::string served = files.Get(item, name);
-            EXPECT_EQ(testsupport::ReadBytes(saved), served);
-            EXPECT_EQ(served, WrittenBytes(item, name));
-            EXPECT_EQ(static_cast<std::int64_t>(served.size()), form.StreamSizes().at(row));
+        for (const faults::SavedRow& saved : faults::SaveEachNamedRow(form, item, out.path())) {
+            SCOPED_TRACE(saved.name);
+            const std::string served = files.Get(item, saved.name);
+            EXPECT_EQ(saved.bytes, served);
+            EXPECT_EQ(served, WrittenBytes(item, saved.name));
+            EXPECT_EQ(static_cast<std::int64_t>(served.size()), form.StreamSizes().at(saved.row));
         }
     }
 }
