@@ -4,12 +4,9 @@
 // a list of names over 64 KiB, nor any stream of a link.
 #include "platform/hidden_streams.h"
 
-#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/posix/dos_streams.h"
 #include "platform/posix/stream_layout.h"
@@ -27,15 +24,6 @@ constexpr std::u16string_view ShowingMount = u"ntfs-3g -o streams_interface=wind
 constexpr std::size_t NamesShown = 3;
 constexpr std::size_t LongestNameShown = 40;
 
-// Whether the path is a link to a reparse point the volume cannot follow
-// (as ntfs-3g shows a cloud-storage placeholder).
-bool IsUnfollowableLink(const std::string& hostPath)
-{
-    char text[PATH_MAX];
-    const ssize_t length = ::readlink(hostPath.c_str(), text, sizeof text);
-    return length > 0 && posix::IsUnfollowableReparseText(std::string_view(text, static_cast<std::size_t>(length)));
-}
-
 // The layout of the dropped item, or of the link itself where the link
 // cannot be followed; none for a link that leads nowhere (its listing
 // fails, so no note follows it).
@@ -43,7 +31,7 @@ std::optional<StreamLayout> LayoutOf(const std::string& hostPath, bool& followLi
 {
     followLinks = true;
     auto answer = posix::ChooseStreamLayout(hostPath, true);
-    if (answer.error && IsUnfollowableLink(hostPath)) {
+    if (answer.error && posix::IsUnfollowableLink(hostPath)) {
         followLinks = false;
         answer = posix::ChooseStreamLayout(hostPath, false);
     }
