@@ -17,7 +17,10 @@
 #include "dialogs/saveprogf.h"
 #include "platform/forms/test_driver.h"
 #include "platform/forms/win/native.h"
+#include "streams/Kernel32.h"
+#include "tests/support/fake_kernel32.h"
 #include "tests/support/forms_support.h"
+#include "tests/support/stream_binding.h"
 #include "tests/support/test_volume.h"
 
 namespace {
@@ -127,23 +130,32 @@ protected:
 };
 
 // The status bar has no name when the form is built; once a reader has
-// asked for it, each text it shows is handed over as its name.
+// asked for it, each text it shows is handed over as its name. The first
+// drop is listed by the find-stream functions (served by the fake, as
+// Wine's fail for any path), the second, of a missing file, by the backup
+// walk.
 TEST_F(AccessibilityServiceTest, TheStatusBarIsNamedByEachTextAfterADrop)
 {
     testsupport::ScratchDir dir(testsupport::PlainTestParent());
     std::ofstream(dir.path("dropped.txt")) << "sixteen bytes..";
+    testsupport::StreamFunctionsBound bound;
+    testsupport::FakeKernel32 kernel32;
+    kernel32.ServeFindStreams({{u"::$DATA", 16}});
+    ads::BindStreamFunctions();
     app::TADSForm form;
     form.Show();
     const auto& bar = testsupport::Get<forms::TStatusBar>(form, u"StsBar");
     const HWND list = Asked(testsupport::Get<forms::TListBox>(form, u"ADSLBox"));
     EXPECT_EQ(NameGiven(list), u"Streams");
     const HWND status = Asked(bar);
+    testsupport::SetChecked(testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox"), true);
     ASSERT_TRUE(td::Drop(form, {dir.u16("dropped.txt")}));
-    EXPECT_EQ(NameGiven(status), td::StatusText(bar));
-    EXPECT_EQ(NameGiven(status).substr(0, 3), u"ok!");
+    EXPECT_EQ(td::StatusText(bar), u"ok!");
+    EXPECT_EQ(NameGiven(status), u"ok!");
+    testsupport::SetChecked(testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox"), false);
     ASSERT_TRUE(td::Drop(form, {dir.u16("missing.txt")}));
+    EXPECT_EQ(td::StatusText(bar).substr(0, 7), u"err(2):");
     EXPECT_EQ(NameGiven(status), td::StatusText(bar));
-    EXPECT_EQ(NameGiven(status).substr(0, 7), u"err(2):");
 }
 
 // Nothing is handed over before a reader asks; the bar's name, once given,
