@@ -113,8 +113,9 @@ const std::vector<enumbench::PairGoal> goals = {
      "BM_FindStreamWalkOfNtfsAttributesAgainstBareCalls", 1.10},
     {"backup walk, 1,000 ntfs-3g attribute streams / bare calls", "BM_BackupWalkOfNtfsAttributesAgainstBareCalls",
      1.10},
+    // The listing and the note each also ask which layout the volume has.
     {"drop (rows and note), 16 ntfs-3g attribute streams of 64 KiB / reading each once",
-     "BM_DropOfLargeNtfsAttributesAgainstReadingEachOnce", 1.10},
+     "BM_DropOfLargeNtfsAttributesAgainstReadingEachOnce", 1.35},
 };
 
 } // namespace
