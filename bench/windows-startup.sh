@@ -23,9 +23,8 @@ size=$(stat -c %s "$build"/velmora-*-win64/velmora.exe)
 printf 'velmora.exe stripped: %d bytes (%.2f MiB; goal <= 1 MiB: %s)\n' "$size" \
   "$(echo "$size / 1048576" | bc -l)" "$([ "$size" -le 1048576 ] && echo met || echo MISSED)"
 
-display=:$((100 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+read -r display xvfb < <(scripts/own_display.py -screen 0 1024x768x24 -nolisten tcp)
+display=:$display
 trap 'for dpi in "${dpis[@]}"; do WINEPREFIX=$build/wineprefix-bench-${dpi}dpi wineserver -k 2>/dev/null || true; done
       kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display

@@ -11,14 +11,15 @@
 #   scripts/bench.sh export [ROUNDS]
 #   scripts/bench.sh windows-startup [RUNS [DPI...]]
 #   scripts/bench.sh build    (builds every suite's programs, runs nothing)
+#   scripts/bench.sh check    (only checks that a suite runs each benchmark program)
 set -eu
 cd "$(dirname "$0")/.."
 suites="enumeration testdata drop samba ntfs-attributes startup export windows-startup"
 suite=${1:-}
-case " $suites build " in
+case " $suites build check " in
 *" $suite "*) shift ;;
 *)
-  echo "usage: $0 ${suites// /|}|build [options]" >&2
+  echo "usage: $0 ${suites// /|}|build|check [options]" >&2
   exit 2
   ;;
 esac
@@ -54,8 +55,34 @@ build_windows() { # TARGET...
   )
 }
 
+# Every benchmark program the build defines (bench/CMakeLists.txt) must be
+# run by a suite: a suite dropped from the list above, or a program from a
+# suite, fails here instead of going missing unseen.
+check_every_program_has_a_suite() {
+  local named=" " missing=() each program
+  for each in $suites; do
+    named+="$(linux_targets "$each") $(windows_targets "$each") "
+  done
+  for program in $(sed -n 's/^ *add_executable(\([A-Za-z0-9_]*\).*/\1/p' bench/CMakeLists.txt); do
+    case "$named" in
+    *" $program "*) ;;
+    *) missing+=("$program") ;;
+    esac
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "benchmark programs that no suite runs: ${missing[*]}" >&2
+    return 1
+  fi
+}
+
+if [ "$suite" = check ]; then
+  check_every_program_has_a_suite
+  exit
+fi
+
 if [ "$suite" = build ]; then
-  # Every program a suite names, so that none can go missing unseen.
+  check_every_program_has_a_suite
+  # Every program a suite names.
   linux=() windows=()
   for each in $suites; do
     read -ra more <<<"$(linux_targets "$each")" && linux+=("${more[@]}")

@@ -33,9 +33,8 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 # No display: run under a virtual one, take a picture of the window, stop.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+read -r display xvfb < <(scripts/own_display.py -screen 0 800x600x24 -nolisten tcp)
+display=:$display
 trap 'kill $xvfb 2>/dev/null; wineserver -k 2>/dev/null; cd "$root"; scripts/ntfs-volume.sh unmount "$volume"' EXIT
 export DISPLAY=$display
 sleep 1

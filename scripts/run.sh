@@ -51,9 +51,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 # No display: run under a virtual one, take a picture of the window, stop.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+read -r display xvfb < <(scripts/own_display.py -screen 0 800x600x24 -nolisten tcp)
+display=:$display
 trap 'kill $xvfb 2>/dev/null; cd "$root"; scripts/ntfs-volume.sh unmount "$volume"' EXIT
 sleep 1
 (cd "$workdir" && DISPLAY=$display exec "$build/app/velmora") &

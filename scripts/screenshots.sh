@@ -28,9 +28,8 @@ cmake --build "$build" --target velmora_screenshots
 
 volume=/tmp/ntfs-volume
 CI=true scripts/ntfs-volume.sh mount "$build/screenshots-ntfs.img" "$volume" 64M
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+read -r display xvfb < <(scripts/own_display.py -screen 0 1024x768x24 -nolisten tcp)
+display=:$display
 trap '! $windows || wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true; cd "$root"; scripts/ntfs-volume.sh unmount "$volume"' EXIT
 export DISPLAY=$display
 sleep 1

@@ -43,9 +43,8 @@ if [ -n "$stray" ]; then
 fi
 
 # The windows need an X display: a virtual one, without a window manager.
-display=:$((100 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+read -r display xvfb < <(scripts/own_display.py -screen 0 1024x768x24 -nolisten tcp)
+display=:$display
 export DISPLAY=$display
 
 # One prefix for the whole run, and one Wine server kept alive across the

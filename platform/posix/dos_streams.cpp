@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 
 #include "platform/posix/errors.h"
+#include "platform/posix/walk_memo.h"
 
 namespace platform::posix {
 
@@ -129,6 +130,47 @@ bool TypedFormListed(StreamLayout layout, ListedNames& listed, std::string_view 
         && listed.Contains(std::string(attribute) + std::string(DataType));
 }
 
+// The walk itself.
+int WalkAttributes(StreamLayout layout, const std::string& hostPath, bool followLinks,
+                   const DosStreamVisitor& visit, StreamsOutOfReach* outOfReach)
+{
+    Buffer names;
+    const ssize_t listed = IntoBuffer(names, XATTR_LIST_MAX, [&](char* out, std::size_t size) {
+        return List(hostPath, followLinks, out, size);
+    });
+    if (listed < 0) {
+        if (outOfReach)
+            outOfReach->listTooLong = errno == E2BIG;
+        return NoAttributeStreamsHere(errno) ? 0 : errno;
+    }
+    Buffer value;
+    const std::string_view all(names.data(), static_cast<std::size_t>(listed));
+    ListedNames listedNames(all);
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t end = std::min(all.find('\0', at), all.size());
+        const std::string_view attribute = all.substr(at, end - at);
+        const char* attributeName = names.data() + at; // NUL-terminated in the list
+        at = end + 1;
+        const auto name = AttributeStreamName(layout, attribute);
+        if (!name || TypedFormListed(layout, listedNames, attribute))
+            continue;
+        const ssize_t size = layout == StreamLayout::NtfsAttributes
+            ? NtfsStreamSize(hostPath, followLinks, attributeName, value)
+            : ServerStreamSize(hostPath, followLinks, attributeName, value);
+        if (size < 0 && errno == E2BIG) {
+            if (outOfReach)
+                outOfReach->overLimit.emplace_back(*name);
+            continue;
+        }
+        if (size < 0 && NoAttributeStreamsHere(errno))
+            continue; // removed since the list was read
+        if (size < 0)
+            return errno;
+        visit(*name, attribute, static_cast<LONGLONG>(size));
+    }
+    return 0;
+}
+
 } // namespace
 
 std::optional<std::string_view> DosStreamName(std::string_view attribute)
@@ -163,40 +205,29 @@ std::optional<std::string_view> AttributeStreamName(StreamLayout layout, std::st
 }
 
 int VisitAttributeStreams(StreamLayout layout, const std::string& hostPath, bool followLinks,
-                          const DosStreamVisitor& visit, const LeftOutVisitor& leftOut)
+                          const DosStreamVisitor& visit, StreamsOutOfReach* outOfReach)
 {
-    Buffer names;
-    const ssize_t listed = IntoBuffer(names, XATTR_LIST_MAX, [&](char* out, std::size_t size) {
-        return List(hostPath, followLinks, out, size);
-    });
-    if (listed < 0)
-        return NoAttributeStreamsHere(errno) ? 0 : errno;
-    Buffer value;
-    const std::string_view all(names.data(), static_cast<std::size_t>(listed));
-    ListedNames listedNames(all);
-    for (std::size_t at = 0; at < all.size();) {
-        const std::size_t end = std::min(all.find('\0', at), all.size());
-        const std::string_view attribute = all.substr(at, end - at);
-        const char* attributeName = names.data() + at; // NUL-terminated in the list
-        at = end + 1;
-        const auto name = AttributeStreamName(layout, attribute);
-        if (!name || TypedFormListed(layout, listedNames, attribute))
-            continue;
-        const ssize_t size = layout == StreamLayout::NtfsAttributes
-            ? NtfsStreamSize(hostPath, followLinks, attributeName, value)
-            : ServerStreamSize(hostPath, followLinks, attributeName, value);
-        if (size < 0 && errno == E2BIG) {
-            if (leftOut)
-                leftOut(*name);
-            continue;
-        }
-        if (size < 0 && NoAttributeStreamsHere(errno))
-            continue; // removed since the list was read
-        if (size < 0)
-            return errno;
-        visit(*name, attribute, static_cast<LONGLONG>(size));
-    }
-    return 0;
+    if (layout != StreamLayout::NtfsAttributes)
+        return WalkAttributes(layout, hostPath, followLinks, visit, outOfReach);
+    const auto stamp = StampOf(hostPath, followLinks);
+    StreamsOutOfReach found;
+    const int error = WalkAttributes(layout, hostPath, followLinks, visit, &found);
+    if (!error && stamp)
+        RememberOutOfReach(*stamp, found);
+    if (outOfReach)
+        *outOfReach = std::move(found);
+    return error;
+}
+
+StreamsOutOfReach NtfsStreamsOutOfReach(const std::string& hostPath, bool followLinks)
+{
+    if (auto kept = TakeOutOfReach(hostPath, followLinks))
+        return std::move(*kept);
+    StreamsOutOfReach found;
+    VisitAttributeStreams(
+        StreamLayout::NtfsAttributes, hostPath, followLinks, [](std::string_view, std::string_view, LONGLONG) {},
+        &found);
+    return found;
 }
 
 std::optional<std::string> FindAttributeStream(StreamLayout layout, const std::string& hostPath,

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix/stream_layout.h"
 #include "platform/posix/win32_api.h"
@@ -33,12 +34,18 @@ std::optional<std::string_view> AttributeStreamName(StreamLayout layout, std::st
 // One stream as a listing meets it: its name, its attribute and its size
 // (a file server's value's length less its trailing NUL).
 using DosStreamVisitor = std::function<void(std::string_view name, std::string_view attribute, LONGLONG size)>;
-// A stream the attributes hold but cannot give: one over 64 KiB, whose
-// size and bytes Linux does not read.
-using LeftOutVisitor = std::function<void(std::string_view name)>;
+// What the attributes hold but cannot give: streams over 64 KiB, whose size
+// and bytes Linux does not read (named in the list's order), or every
+// stream, when the list of attribute names is longer than the 64 KiB Linux
+// reads in one piece.
+struct StreamsOutOfReach {
+    std::vector<std::string> overLimit;
+    bool listTooLong = false;
+    bool operator==(const StreamsOutOfReach&) const = default;
+};
 
 // Hands each stream of the file or folder at hostPath kept in the layout's
-// attributes to `visit` (and each that cannot be read to `leftOut`), in
+// attributes to `visit` (and notes in `outOfReach` what cannot be read), in
 // the order the file system lists its attributes (a file server's stream
 // held in both forms once, as its typed attribute); a stream removed
 // meanwhile is left out. Returns 0, or the errno of a listing or of an
@@ -46,7 +53,13 @@ using LeftOutVisitor = std::function<void(std::string_view name)>;
 // so far are to be dropped. A failure that only means the item keeps no
 // such attributes (NoAttributeStreamsHere) is no error: no streams.
 int VisitAttributeStreams(StreamLayout layout, const std::string& hostPath, bool followLinks,
-                          const DosStreamVisitor& visit, const LeftOutVisitor& leftOut = {});
+                          const DosStreamVisitor& visit, StreamsOutOfReach* outOfReach = nullptr);
+
+// What ntfs-3g's attributes of hostPath hold out of reach. The last walk
+// over the same unchanged item on this thread answers when there was one
+// (a drop lists the streams, then tells what was left out), so that each
+// value of 64 KiB is read once.
+StreamsOutOfReach NtfsStreamsOutOfReach(const std::string& hostPath, bool followLinks);
 
 // The attribute that holds stream `name` of hostPath in the layout (a file
 // server's typed form first), or none with errno set (ENODATA when there

@@ -1,13 +1,16 @@
 // The note after "ok!" on volumes that keep streams out of reach: NTFS
 // mounted with no way to its streams at all, or ntfs-3g's attributes,
-// which cannot carry a stream over 64 KiB (named, with how to see it).
+// which cannot carry a stream over 64 KiB (named, with how to see it), nor
+// a list of names over 64 KiB, nor any stream of a link.
 #include "platform/hidden_streams.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/posix/dos_streams.h"
 #include "platform/posix/stream_layout.h"
+#include "platform/posix/stream_path.h"
 #include "platform/wide.h"
 #include "platform/win32.h"
 
@@ -22,23 +25,32 @@ constexpr std::size_t NamesShown = 3;
 constexpr std::size_t LongestNameShown = 40;
 
 // The layout of the dropped item, or of the link itself where the link
-// cannot be followed (a reparse point ntfs-3g cannot follow answers for
-// itself).
-posix::LayoutAnswer LayoutOf(const std::string& hostPath, bool& followLinks)
+// cannot be followed; none for a link that leads nowhere (its listing
+// fails, so no note follows it).
+std::optional<StreamLayout> LayoutOf(const std::string& hostPath, bool& followLinks)
 {
     followLinks = true;
-    const auto answer = posix::ChooseStreamLayout(hostPath, true);
-    if (!answer.error)
-        return answer;
-    followLinks = false;
-    return posix::ChooseStreamLayout(hostPath, false);
+    auto answer = posix::ChooseStreamLayout(hostPath, true);
+    if (answer.error && posix::IsUnfollowableLink(hostPath)) {
+        followLinks = false;
+        answer = posix::ChooseStreamLayout(hostPath, false);
+    }
+    if (answer.error)
+        return std::nullopt;
+    return answer.layout;
 }
+
+constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 std::u16string Shortened(std::string_view name)
 {
     std::u16string shown = FromUtf8(name);
-    if (shown.size() > LongestNameShown)
-        shown = shown.substr(0, LongestNameShown - 1) + u"\u2026";
+    if (shown.size() > LongestNameShown) {
+        std::size_t kept = LongestNameShown - 1;
+        if (IsHighSurrogate(shown[kept - 1]))
+            --kept; // never half a character beyond the BMP
+        shown = shown.substr(0, kept) + u"\u2026";
+    }
     return u"\"" + shown + u"\"";
 }
 
@@ -58,13 +70,23 @@ std::u16string LeftOutNote(const std::vector<std::string>& names)
     return note;
 }
 
-std::vector<std::string> StreamsLeftOut(const std::string& hostPath, bool followLinks)
+std::u16string HiddenNote()
 {
-    std::vector<std::string> names;
-    posix::VisitAttributeStreams(
-        StreamLayout::NtfsAttributes, hostPath, followLinks, [](std::string_view, std::string_view, LONGLONG) {},
-        [&](std::string_view name) { names.emplace_back(name); });
-    return names;
+    return u" \u2013 named streams are hidden by this mount; mount it with " + std::u16string(ShowingMount);
+}
+
+// ntfs-3g's attributes: what they hold out of reach. Linux keeps user.*
+// attributes off links, so a link's own streams cannot be reached at all.
+std::u16string AttributesNote(const std::string& hostPath, bool followLinks)
+{
+    if (!followLinks)
+        return HiddenNote();
+    const auto outOfReach = posix::NtfsStreamsOutOfReach(hostPath, true);
+    if (outOfReach.listTooLong)
+        return u" \u2013 named streams not listed: their names are more than this mount can list; to see them, "
+               u"mount with "
+            + std::u16string(ShowingMount);
+    return outOfReach.overLimit.empty() ? std::u16string() : LeftOutNote(outOfReach.overLimit);
 }
 
 } // namespace
@@ -75,15 +97,12 @@ std::u16string HiddenStreamsNote(std::u16string_view path)
         return {};
     const std::string hostPath = ToUtf8(path);
     bool followLinks = true;
-    const auto where = LayoutOf(hostPath, followLinks);
-    if (where.error)
-        return {};
-    if (where.layout == StreamLayout::HiddenByMount)
-        return u" \u2013 named streams are hidden by this mount; mount it with " + std::u16string(ShowingMount);
-    if (where.layout != StreamLayout::NtfsAttributes)
-        return {};
-    const auto leftOut = StreamsLeftOut(hostPath, followLinks);
-    return leftOut.empty() ? std::u16string() : LeftOutNote(leftOut);
+    const auto layout = LayoutOf(hostPath, followLinks);
+    if (layout == StreamLayout::HiddenByMount)
+        return HiddenNote();
+    if (layout == StreamLayout::NtfsAttributes)
+        return AttributesNote(hostPath, followLinks);
+    return {};
 }
 
 } // namespace platform

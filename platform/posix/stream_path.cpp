@@ -61,13 +61,6 @@ struct Item {
     bool unfollowable = false;
 };
 
-bool IsUnfollowableLink(const std::string& hostPath)
-{
-    char text[PATH_MAX];
-    const ssize_t length = ::readlink(hostPath.c_str(), text, sizeof text);
-    return length > 0 && IsUnfollowableReparseText(std::string_view(text, static_cast<std::size_t>(length)));
-}
-
 DWORD ResolveItem(const std::string& hostPath, Item& item)
 {
     item = Item{hostPath, false};
@@ -207,6 +200,13 @@ std::u16string ListedStreamName(std::string_view name)
 bool IsUnfollowableReparseText(std::string_view linkText)
 {
     return linkText.starts_with("unsupported reparse tag 0x");
+}
+
+bool IsUnfollowableLink(const std::string& hostPath)
+{
+    char text[PATH_MAX];
+    const ssize_t length = ::readlink(hostPath.c_str(), text, sizeof text);
+    return length > 0 && IsUnfollowableReparseText(std::string_view(text, static_cast<std::size_t>(length)));
 }
 
 DWORD ResolvePath(std::u16string_view path, ResolvedPath& out)

@@ -66,6 +66,8 @@ DWORD ResolvePath(std::u16string_view path, ResolvedPath& out);
 // Whether a symbolic link's text is ntfs-3g's mark of a reparse point it
 // cannot follow.
 bool IsUnfollowableReparseText(std::string_view linkText);
+// Whether hostPath is a link with such a text.
+bool IsUnfollowableLink(const std::string& hostPath);
 
 // The lexical parent folder of a host path ("." for a bare name).
 std::string ParentFolder(const std::string& hostPath);

@@ -247,6 +247,35 @@ TEST(FormTest, TabFollowsTheTabOrderNotTheDescription)
     EXPECT_EQ(td::Focused(form), u"DoBtn");
 }
 
+// The same form with a label naming the list: in window order the label
+// stands between two Tab stops, and Tab passes over it.
+constexpr forms::TControlDef LabelledOutOfOrderControls[] = {
+    OutOfOrderControls[0],
+    OutOfOrderControls[1],
+    OutOfOrderControls[2],
+    OutOfOrderControls[3],
+    OutOfOrderControls[4],
+    {.Kind = Label, .Name = u"RowsLB", .Bounds = {8, 92, 60, 14}, .Caption = u"Rows", .FocusControl = u"RowsLBox"},
+};
+
+constexpr forms::TFormDef LabelledOutOfOrderDefinition{
+    .Name = u"LabelledOutOfOrderForm", .Caption = u"Out of order", .ClientWidth = 200, .ClientHeight = 110,
+    .Controls = LabelledOutOfOrderControls};
+
+TEST(FormTest, ALabelBetweenTwoTabStopsLeavesTheTabOrderAsItIs)
+{
+    forms::TForm form(LabelledOutOfOrderDefinition);
+    form.Show();
+    EXPECT_EQ(td::TabSequence(form),
+              (std::vector<std::u16string>{u"NameEd", u"RowsLBox", u"DoBtn", u"OptionCBox"}));
+    td::Type(testsupport::Get<forms::TEdit>(form, u"NameEd"), u'x');
+    EXPECT_EQ(td::Focused(form), u"NameEd");
+    for (const std::u16string next : {u"RowsLBox", u"DoBtn", u"OptionCBox", u"NameEd"}) {
+        td::Press(form, td::TKey::Tab);
+        EXPECT_EQ(td::Focused(form), next);
+    }
+}
+
 TEST(FormTest, FixedFrameKeepsTheSizeAndHasNoMinimizeOrMaximize)
 {
     RecordingForm form;

@@ -13,7 +13,6 @@ Exit 77 (skipped) when Xvfb or AT-SPI is missing, unless CI=true.
 import os
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -99,25 +98,11 @@ def descendants(pid):
 
 
 def start_display(processes):
-    read_end, write_end = os.pipe()
-    processes.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as displayfd:
-        number = displayfd.readline().strip()
-    if not number:
-        sys.exit("Xvfb did not start")
-    wait_for(lambda: accepts_clients(number), 10, "the display :" + number)
-    return ":" + number
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+    import own_display
 
-
-def accepts_clients(number):
-    with socket.socket(socket.AF_UNIX) as client:
-        try:
-            client.connect("/tmp/.X11-unix/X" + number)
-            return True
-        except OSError:
-            return False
+    number, _ = own_display.start(["-screen", "0", "1024x768x24", "-nolisten", "tcp"], popen=processes.start)
+    return ":" + str(number)
 
 
 def start_session_bus(processes, env):

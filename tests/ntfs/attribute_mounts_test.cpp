@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "app/testdata.h"
+#include "platform/hidden_streams.h"
+#include "platform/posix/stream_layout.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/win32.h"
 #include "tests/faults/copy_run.h"
@@ -99,6 +101,8 @@ protected:
     void SetUp() override { REQUIRE_NTFS_MOUNTS(); }
     fs::path root() const { return Root(GetParam()); }
 };
+
+using MountOfEveryKind = MountWithAttributes;
 
 // Everything a backup walk of `path` yields: each named stream's data.
 std::map<std::u16string, std::string> BackupStreams(const fs::path& path)
@@ -215,6 +219,26 @@ TEST_P(MountWithAttributes, TestDataSetStopsAtItsFirstStream)
     char names[256];
     EXPECT_EQ(::listxattr((dir.path() / "velmora.txt").c_str(), names, sizeof names), 0) << "no stream was made";
 }
+
+// A link that is not followed is judged by the volume it lies on, as any
+// item there: a dangling link or a placeholder has the layout of its
+// volume, and a link that leads nowhere gets no note (its listing fails).
+TEST_P(MountOfEveryKind, ALinkNotFollowedHasTheLayoutOfItsVolume)
+{
+    const auto volume = platform::posix::ChooseStreamLayout((root() / "g.txt").string(), true);
+    ASSERT_EQ(volume.error, 0);
+    for (const std::string item : {"cloud", "dangling"}) {
+        SCOPED_TRACE(item);
+        const auto link = platform::posix::ChooseStreamLayout((root() / item).string(), false);
+        EXPECT_EQ(link.error, 0);
+        EXPECT_EQ(link.layout, volume.layout);
+    }
+    EXPECT_EQ(platform::HiddenStreamsNote(testsupport::U16(root() / "dangling")), u"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Mounts, MountOfEveryKind,
+                         ::testing::Values(Mount::Windows, Mount::Defaults, Mount::Xattr, Mount::LowNtfs, Mount::None),
+                         MountName);
 
 INSTANTIATE_TEST_SUITE_P(Mounts, MountWithAttributes,
                          ::testing::Values(Mount::Defaults, Mount::Xattr, Mount::LowNtfs), MountName);

@@ -123,6 +123,67 @@ TEST_P(MountWindow, ManyStreamsLeftOutAreCountedAndTheFirstNamed)
     }
 }
 
+const std::u16string ManyNamesStatus = u"ok! \u2013 named streams not listed: their names are more than this "
+                                      u"mount can list; to see them, mount with ntfs-3g -o streams_interface=windows";
+
+Shown DropOn(app::TADSForm& form, const fs::path& item)
+{
+    EXPECT_TRUE(td::Drop(form, {testsupport::U16(item)}));
+    return {td::Rows(testsupport::Get<forms::TListBox>(form, u"ADSLBox")),
+            td::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar"))};
+}
+
+Texts RowsOf(const std::vector<ntfstest::StreamBytes>& streams)
+{
+    Texts rows;
+    for (const auto& stream : streams)
+        rows.push_back(Row(stream.name, stream.bytes.size()));
+    return rows;
+}
+
+// Streams a mount cannot reach are told of, never lost without a word: a
+// list of names longer than Linux reads, exactly as many streams over
+// 64 KiB as the status names (a name of the longest length shown whole,
+// another cut before a character beyond the BMP, not inside it), and a
+// placeholder's own streams, which Linux keeps off links.
+TEST_P(MountWindow, WhatTheMountCannotReachIsToldOf)
+{
+    Texts manyNames{MainRow};
+    for (int i = 0; i < ntfstest::ManyNamesCount; ++i)
+        manyNames.push_back(Row(ntfstest::ManyNamesStream(i), 1));
+    Texts threeLarge{MainRow};
+    for (const auto& row : RowsOf(ntfstest::ThreeLargeStreams()))
+        threeLarge.push_back(row);
+    const std::u16string threeLeftOut
+        = u"ok! \u2013 3 streams over 64 KiB not listed (\"a name of exactly forty characters whole\", "
+          u"\"b name whose cut would fall inside it.\u2026\", \"c large one\"); to see them, mount with ntfs-3g "
+          u"-o streams_interface=windows";
+    struct Case {
+        const char* item;
+        Shown windows;
+        Shown attributes;
+    };
+    const Case cases[] = {
+        {"many-names.txt", {manyNames, u"ok!"}, {{MainRow}, ManyNamesStatus}},
+        {"three-large.txt", {threeLarge, u"ok!"}, {{MainRow}, threeLeftOut}},
+        {"cloud", {RowsOf(ntfstest::PlaceholderStreams()), u"ok!"}, {{}, HiddenStatus}},
+    };
+    app::TADSForm form;
+    testsupport::SetChecked(testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox"), !BackupWalk());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        Shown expected = mount() == Mount::Windows ? c.windows : c.attributes;
+        if (mount() == Mount::None) {
+            expected.status = HiddenStatus;
+            expected.rows.resize(std::string(c.item) == "cloud" ? 0 : 1);
+        }
+        EXPECT_EQ(DropOn(form, Root(mount()) / c.item), expected);
+    }
+    const Shown dangling = DropOn(form, Root(mount()) / "dangling");
+    EXPECT_EQ(dangling.rows, Texts{});
+    EXPECT_EQ(dangling.status.substr(0, 7), u"err(2):");
+}
+
 class MountSave : public ::testing::TestWithParam<std::tuple<Mount, bool>> {
 protected:
     void SetUp() override

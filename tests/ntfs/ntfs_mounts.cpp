@@ -2,6 +2,9 @@
 
 #include <map>
 #include <sstream>
+#include <stdexcept>
+
+#include <sys/xattr.h>
 
 #include "tests/support/test_volume.h"
 
@@ -54,6 +57,26 @@ public:
         testsupport::WriteBytes(root / "many-large.txt", MainBytes);
         for (const auto& stream : ManyLargeStreams())
             testsupport::WriteBytes(testsupport::StreamPath(root / "many-large.txt", stream.name), stream.bytes);
+        testsupport::WriteBytes(root / "three-large.txt", MainBytes);
+        for (const auto& stream : ThreeLargeStreams())
+            testsupport::WriteBytes(testsupport::StreamPath(root / "three-large.txt", stream.name), stream.bytes);
+        testsupport::WriteBytes(root / "many-names.txt", MainBytes);
+        for (int i = 0; i < ManyNamesCount; ++i)
+            testsupport::WriteBytes(testsupport::StreamPath(root / "many-names.txt", ManyNamesStream(i)), "v");
+        WritePlaceholder(root / "cloud");
+        fs::create_symlink("nowhere", root / "dangling");
+    }
+
+    // Streams first: once a reparse point, the folder cannot be reached.
+    static void WritePlaceholder(const fs::path& folder)
+    {
+        fs::create_directory(folder);
+        for (const auto& stream : PlaceholderStreams())
+            testsupport::WriteBytes(testsupport::StreamPath(folder, stream.name), stream.bytes);
+        // A cloud-storage placeholder's tag, data length 0, reserved.
+        const unsigned char reparse[8] = {0x1A, 0x70, 0x00, 0x90, 0, 0, 0, 0};
+        if (::setxattr(folder.c_str(), "system.ntfs_reparse_data", reparse, sizeof reparse, 0) < 0)
+            throw std::runtime_error("cannot make " + folder.string() + " a reparse point");
     }
 
     static std::map<Mount, std::unique_ptr<faults::ScratchMount>> mounts_;
@@ -95,6 +118,30 @@ const std::vector<StreamBytes>& ManyLargeStreams()
         {"c stream with a name longer than the status shows whole", Pattern(70000, 8)},
         {"b large one", Pattern(70000, 9)},
     };
+    return streams;
+}
+
+const std::vector<StreamBytes>& ThreeLargeStreams()
+{
+    static const std::vector<StreamBytes> streams{
+        {"a name of exactly forty characters whole", Pattern(70000, 10)},
+        // 38 characters, then U+1F600 (two UTF-16 units), then more.
+        {"b name whose cut would fall inside it.\xF0\x9F\x98\x80 here", Pattern(70000, 11)},
+        {"c large one", Pattern(70000, 12)},
+    };
+    return streams;
+}
+
+std::string ManyNamesStream(int index)
+{
+    std::string name = "stream " + std::to_string(1000 + index) + " ";
+    name.resize(250, 'x');
+    return name;
+}
+
+const std::vector<StreamBytes>& PlaceholderStreams()
+{
+    static const std::vector<StreamBytes> streams{{"big", Pattern(100000, 13)}, {"small", "0123456789"}};
     return streams;
 }
 

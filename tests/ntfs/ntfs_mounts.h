@@ -26,6 +26,18 @@ struct StreamBytes {
 const std::vector<StreamBytes>& FileStreams();
 // The streams of many-large.txt: more over 64 KiB than a status names.
 const std::vector<StreamBytes>& ManyLargeStreams();
+// The streams of three-large.txt: exactly as many over 64 KiB as a status
+// names, one name of exactly the length it shows whole and one whose cut
+// would fall inside a character beyond the BMP.
+const std::vector<StreamBytes>& ThreeLargeStreams();
+// many-names.txt holds this many streams with names so long that their
+// list is over the 64 KiB Linux reads in one piece ("user.<name>" each).
+constexpr int ManyNamesCount = 260;
+std::string ManyNamesStream(int index);
+// cloud: a folder turned into a reparse point ntfs-3g cannot follow (a
+// cloud-storage placeholder), holding these streams; dangling: a link to
+// nothing.
+const std::vector<StreamBytes>& PlaceholderStreams();
 // The one stream of the folder d.
 const StreamBytes& FolderStream();
 // The bytes written to stream `name` of `item` ("f.txt" or "d"), or a text

@@ -249,16 +249,23 @@ TEST(StreamFilesTest, PlainFileSystemRefusesStreamsAndMakesNoColonFile)
     EXPECT_EQ(names, std::vector<std::string>{"f"});
 }
 
+// The whole name is tried before a stream is read from it, also where the
+// file before the colon exists too.
 TEST(StreamFilesTest, PlainFileSystemOpensAnExistingColonName)
 {
-    ScratchDir dir(testsupport::PlainTestParent());
-    WriteBytes(dir.path() / "a:b", "colon in the name");
-    HandleGuard in(Open(dir.u16("a:b"), GENERIC_READ, FILE_SHARE_READ));
-    ASSERT_TRUE(in.valid()) << GetLastError();
-    char buffer[32];
-    DWORD read = 0;
-    ASSERT_TRUE(ReadFile(in.get(), buffer, sizeof buffer, &read, nullptr));
-    EXPECT_EQ(std::string(buffer, read), "colon in the name");
+    for (const bool fileBeforeTheColon : {false, true}) {
+        SCOPED_TRACE(fileBeforeTheColon ? "a exists" : "no a");
+        ScratchDir dir(testsupport::PlainTestParent());
+        WriteBytes(dir.path() / "a:b", "colon in the name");
+        if (fileBeforeTheColon)
+            WriteBytes(dir.path() / "a", "the file a");
+        HandleGuard in(Open(dir.u16("a:b"), GENERIC_READ, FILE_SHARE_READ));
+        ASSERT_TRUE(in.valid()) << GetLastError();
+        char buffer[32];
+        DWORD read = 0;
+        ASSERT_TRUE(ReadFile(in.get(), buffer, sizeof buffer, &read, nullptr));
+        EXPECT_EQ(std::string(buffer, read), "colon in the name");
+    }
 }
 
 // ---- folders, transfers and handles

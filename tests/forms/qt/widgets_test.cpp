@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -12,6 +14,7 @@
 
 #include "app/adsf.h"
 #include "dialogs/saveprogf.h"
+#include "platform/forms/qt/accessibility.h"
 
 namespace {
 
@@ -19,6 +22,22 @@ template <typename Widget>
 Widget* Find(const forms::TForm& form, const char* name)
 {
     return reinterpret_cast<QWidget*>(form.Handle())->findChild<Widget*>(QString::fromLatin1(name));
+}
+
+// A screen reader may ask a form for any child index: one before the
+// first or past the last is none, not a control read past the list.
+TEST(QtWidgetsTest, TheFormsAccessibleInterfaceAnswersNoneOutsideItsChildren)
+{
+    forms::qt::ShowFormsToScreenReaders();
+    app::TADSForm form;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(reinterpret_cast<QWidget*>(form.Handle()));
+    ASSERT_NE(window, nullptr);
+    const int count = window->childCount();
+    ASSERT_GT(count, 0);
+    for (int index = 0; index < count; ++index)
+        EXPECT_NE(window->child(index), nullptr) << index;
+    EXPECT_EQ(window->child(count), nullptr);
+    EXPECT_EQ(window->child(-1), nullptr);
 }
 
 TEST(QtWidgetsTest, TheMainWindowsControlsKeepTheirSettings)
