@@ -5,8 +5,8 @@
 
 namespace platform::testseam {
 
-// statfs reports this type (f_type) for every path from now on; 0 asks the
-// system again.
+// statfs reports this type (f_type) for every path and open file from now
+// on; 0 asks the system again.
 void ReportFileSystemType(long type);
 
 } // namespace platform::testseam
