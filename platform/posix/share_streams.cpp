@@ -39,11 +39,13 @@ constexpr std::size_t EntryHeadSize = 24;
 
 // The client takes no answer larger than its buffer (the cifs module's
 // CIFSMaxBufSize, 16 KiB unless it was loaded with more): a larger one
-// makes it drop and rebuild the connection. The room asked for leaves
-// space for the heads of the open and close the client sends with the
-// query; a server whose list does not fit refuses it (E2BIG).
+// makes it drop and rebuild the connection. It refuses to ask for more
+// than 64 KiB (EINVAL). The room asked for leaves space for the heads of
+// the open and close the client sends with the query; a server whose list
+// does not fit refuses it (E2BIG).
 constexpr const char* ClientBufferParameter = "/sys/module/cifs/parameters/CIFSMaxBufSize";
 constexpr std::size_t DefaultClientBuffer = 16384;
+constexpr std::size_t LargestQuery = 65536;
 constexpr std::size_t ClientHeadsRoom = 1024;
 
 std::size_t ClientAnswerRoom()
@@ -51,7 +53,7 @@ std::size_t ClientAnswerRoom()
     static const std::size_t room = [] {
         std::size_t buffer = DefaultClientBuffer;
         std::ifstream(ClientBufferParameter) >> buffer;
-        return std::max(buffer, DefaultClientBuffer / 2) - ClientHeadsRoom;
+        return std::clamp(buffer, DefaultClientBuffer / 2, LargestQuery) - ClientHeadsRoom;
     }();
     return room;
 }
