@@ -129,11 +129,13 @@ DWORD AddVolumeStreams(BackupRecords& records, const FileObject& file)
 }
 
 // The streams a share's server lists, with the sizes it gives; none where
-// it refuses to list them.
+// it refuses to list them. The open file is asked, not opened again.
 DWORD AddShareStreams(BackupRecords& records, const FileObject& file)
 {
+    const auto answer
+        = file.pathOnly == PathOnly::No ? QueryShareStreams(file.fd.get()) : QueryShareStreams(file.hostPath);
     std::string streamPath;
-    for (const auto& stream : QueryShareStreams(file.hostPath).streams) {
+    for (const auto& stream : answer.streams) {
         streamPath.assign(file.hostPath).append(":").append(stream.name);
         AddNamedStreamRecord(records, stream.name, stream.size, streamPath);
     }

@@ -138,7 +138,7 @@ DWORD AcquireShareAccess(int fd, DWORD access, DWORD shareMode)
     // The kernel's SMB client sends byte locks to the server, where they
     // lock the bytes for every other open too; the server keeps its own
     // share modes there.
-    if (IsKernelSmbClient(FileSystemTypeOfFile(fd)))
+    if (FileSystemKindOfFile(fd) == FileSystemKind::KernelSmbClient)
         return ERROR_SUCCESS;
     // The mutex makes check-and-mark one step for all processes; where
     // flock is unavailable the check still runs, without that guarantee.

@@ -143,22 +143,28 @@ long QueryFileStreamInformation(int fd, QueryRoom& room)
     return static_cast<long>(std::min<std::size_t>(head.input_buffer_length, room.capacity()));
 }
 
-ShareStreamsAnswer QueryShareStreams(const std::string& hostPath)
+ShareStreamsAnswer QueryShareStreams(int fd)
 {
     ShareStreamsAnswer result;
-    const UniqueFd fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid()) {
-        result.error = errno;
-        return result;
-    }
     QueryRoom answer(ShareAnswerRoom());
-    const long length = QueryFileStreamInformation(fd.get(), answer);
+    const long length = QueryFileStreamInformation(fd, answer);
     if (length < 0) {
         result.error = errno;
         return result;
     }
     result.streams = ParseFileStreamInformation(answer.Answer(static_cast<std::size_t>(length)));
     return result;
+}
+
+ShareStreamsAnswer QueryShareStreams(const std::string& hostPath)
+{
+    const UniqueFd fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valid()) {
+        ShareStreamsAnswer result;
+        result.error = errno;
+        return result;
+    }
+    return QueryShareStreams(fd.get());
 }
 
 } // namespace platform::posix

@@ -55,5 +55,7 @@ struct ShareStreamsAnswer {
 
 // The named streams of the file or folder at hostPath, in one query.
 ShareStreamsAnswer QueryShareStreams(const std::string& hostPath);
+// The same for an open file or folder.
+ShareStreamsAnswer QueryShareStreams(int fd);
 
 } // namespace platform::posix

@@ -45,11 +45,11 @@ StreamLayout NtfsThreeGLayout(const std::string& hostPath, bool followLinks)
 
 LayoutAnswer ChooseStreamLayout(const std::string& hostPath, bool followLinks)
 {
-    const long type = FileSystemTypeOfPath(hostPath);
-    if (IsKernelNtfs(type))
-        return {StreamLayout::HiddenByMount, 0};
-    if (IsKernelSmbClient(type))
-        return {StreamLayout::ShareStreams, 0};
+    switch (FileSystemKindOfPath(hostPath)) {
+    case FileSystemKind::KernelNtfs: return {StreamLayout::HiddenByMount, 0};
+    case FileSystemKind::KernelSmbClient: return {StreamLayout::ShareStreams, 0};
+    default: break;
+    }
     const int listed = HasAttribute(hostPath, followLinks, "ntfs.streams.list");
     if (listed < 0)
         return {StreamLayout::ServerAttributes, -listed};
