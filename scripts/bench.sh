@@ -7,13 +7,16 @@
 #   scripts/bench.sh samba [Google Benchmark options]   (on a tmpfs of its own)
 #   scripts/bench.sh ntfs-attributes [Google Benchmark options]
 #                    (on a volume of its own, mounted with ntfs-3g's defaults)
+#   scripts/bench.sh smb-share [Google Benchmark options]
+#                    (inside the test machine: a share mounted by the
+#                    kernel's SMB client)
 #   scripts/bench.sh startup
 #   scripts/bench.sh export [ROUNDS]
 #   scripts/bench.sh windows-startup [RUNS [DPI...]]
 #   scripts/bench.sh build    (builds every suite's programs, runs nothing)
 set -eu
 cd "$(dirname "$0")/.."
-suites="enumeration testdata drop samba ntfs-attributes startup export windows-startup"
+suites="enumeration testdata drop samba ntfs-attributes smb-share startup export windows-startup"
 suite=${1:-}
 case " $suites build " in
 *" $suite "*) shift ;;
@@ -29,6 +32,7 @@ linux_targets() {
   case $1 in
   enumeration | testdata | drop | samba) echo "${1}_bench" ;;
   ntfs-attributes) echo ntfs_attributes_bench ;;
+  smb-share) echo share_bench ;;
   startup) echo startup_velmora startup_minimal_qt ;;
   export) echo export_bench ;;
   esac
@@ -112,6 +116,12 @@ if [ "$suite" = samba ]; then
   trap 'umount "$folder"' EXIT
   VELMORA_BENCH_DIR="$folder" "$build/bench/samba_bench" --benchmark_enable_random_interleaving=true "$@"
   exit 0
+fi
+
+if [ "$suite" = smb-share ]; then
+  # The kernel's SMB client, in a real kernel booted under qemu.
+  scripts/kernel-vm.sh fetch
+  exec scripts/kernel-vm.sh run --timeout 560 -- bench/smb-share.sh "$build" --benchmark_enable_random_interleaving=true "$@"
 fi
 
 if [ "$suite" = ntfs-attributes ]; then
