@@ -5,8 +5,8 @@
 
 namespace platform::testseam {
 
-// statfs reports this type (f_type) for every path from now on; 0 asks the
-// system again.
+// Every path and open file is taken to be on a file system of this statfs
+// type (f_type) from now on; 0 asks the system again.
 void ReportFileSystemType(long type);
 
 } // namespace platform::testseam

@@ -7,6 +7,9 @@
 #   scripts/bench.sh samba [Google Benchmark options]   (on a tmpfs of its own)
 #   scripts/bench.sh ntfs-attributes [Google Benchmark options]
 #                    (on a volume of its own, mounted with ntfs-3g's defaults)
+#   scripts/bench.sh smb-share [Google Benchmark options]
+#                    (inside the test machine: a share mounted by the
+#                    kernel's SMB client)
 #   scripts/bench.sh startup
 #   scripts/bench.sh export [ROUNDS]
 #   scripts/bench.sh windows-startup [RUNS [DPI...]]
@@ -14,7 +17,7 @@
 #   scripts/bench.sh check    (only checks that a suite runs each benchmark program)
 set -eu
 cd "$(dirname "$0")/.."
-suites="enumeration testdata drop samba ntfs-attributes startup export windows-startup"
+suites="enumeration testdata drop samba ntfs-attributes smb-share startup export windows-startup"
 suite=${1:-}
 case " $suites build check " in
 *" $suite "*) shift ;;
@@ -30,6 +33,7 @@ linux_targets() {
   case $1 in
   enumeration | testdata | drop | samba) echo "${1}_bench" ;;
   ntfs-attributes) echo ntfs_attributes_bench ;;
+  smb-share) echo share_bench ;;
   startup) echo startup_velmora startup_minimal_qt ;;
   export) echo export_bench ;;
   esac
@@ -139,6 +143,12 @@ if [ "$suite" = samba ]; then
   trap 'umount "$folder"' EXIT
   VELMORA_BENCH_DIR="$folder" "$build/bench/samba_bench" --benchmark_enable_random_interleaving=true "$@"
   exit 0
+fi
+
+if [ "$suite" = smb-share ]; then
+  # The kernel's SMB client, in a real kernel booted under qemu.
+  scripts/kernel-vm.sh fetch
+  exec scripts/kernel-vm.sh run --timeout 560 -- bench/smb-share.sh "$build" --benchmark_enable_random_interleaving=true "$@"
 fi
 
 if [ "$suite" = ntfs-attributes ]; then

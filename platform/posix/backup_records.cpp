@@ -10,6 +10,7 @@
 
 #include "platform/posix/dos_streams.h"
 #include "platform/posix/errors.h"
+#include "platform/posix/share_streams.h"
 #include "platform/posix/stream_layout.h"
 #include "platform/posix/stream_path.h"
 #include "platform/posix/streams_list.h"
@@ -100,6 +101,17 @@ DWORD AddAttributeStreams(BackupRecords& records, const FileObject& file, Stream
     return error ? Win32ErrorForPath(error, file.hostPath) : ERROR_SUCCESS;
 }
 
+// A stream read by opening "file:name" when its data is first read.
+void AddNamedStreamRecord(BackupRecords& records, std::string_view name, LONGLONG size, std::string_view streamPath)
+{
+    BackupRecord& record = records.list.emplace_back();
+    record.id = BACKUP_ALTERNATE_DATA;
+    record.source = BackupRecord::Source::NamedStream;
+    record.size = size;
+    record.name = AddListedName(records, name);
+    record.detail = AddDetail(records, streamPath);
+}
+
 DWORD AddVolumeStreams(BackupRecords& records, const FileObject& file)
 {
     const auto list = ReadStreamsList(file.hostPath, file.pathOnly != PathOnly::Unfollowable);
@@ -111,12 +123,21 @@ DWORD AddVolumeStreams(BackupRecords& records, const FileObject& file)
         struct stat st {};
         if (::lstat(streamPath.c_str(), &st) < 0)
             continue; // removed since the list was read
-        BackupRecord& record = records.list.emplace_back();
-        record.id = BACKUP_ALTERNATE_DATA;
-        record.source = BackupRecord::Source::NamedStream;
-        record.size = st.st_size;
-        record.name = AddListedName(records, name);
-        record.detail = AddDetail(records, streamPath);
+        AddNamedStreamRecord(records, name, st.st_size, streamPath);
+    }
+    return ERROR_SUCCESS;
+}
+
+// The streams a share's server lists, with the sizes it gives; none where
+// it refuses to list them. The open file is asked, not opened again.
+DWORD AddShareStreams(BackupRecords& records, const FileObject& file)
+{
+    const auto answer
+        = file.pathOnly == PathOnly::No ? QueryShareStreams(file.fd.get()) : QueryShareStreams(file.hostPath);
+    std::string streamPath;
+    for (const auto& stream : answer.streams) {
+        streamPath.assign(file.hostPath).append(":").append(stream.name);
+        AddNamedStreamRecord(records, stream.name, stream.size, streamPath);
     }
     return ERROR_SUCCESS;
 }
@@ -130,6 +151,7 @@ DWORD AddNamedStreams(BackupRecords& records, const FileObject& file)
     switch (where.layout) {
     case StreamLayout::VolumeStreams: return AddVolumeStreams(records, file);
     case StreamLayout::HiddenByMount: return ERROR_SUCCESS;
+    case StreamLayout::ShareStreams: return AddShareStreams(records, file);
     default: return AddAttributeStreams(records, file, where.layout);
     }
 }

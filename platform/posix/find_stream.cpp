@@ -10,6 +10,7 @@
 #include "platform/posix/dos_streams.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/find_handle.h"
+#include "platform/posix/share_streams.h"
 #include "platform/posix/stream_layout.h"
 #include "platform/posix/stream_path.h"
 #include "platform/posix/streams_list.h"
@@ -60,6 +61,14 @@ DWORD AppendVolumeStreams(const ResolvedPath& item, std::vector<StreamEntry>& en
     return ERROR_SUCCESS;
 }
 
+// Appends the streams a share's server lists; none where it refuses to.
+DWORD AppendShareStreams(const ResolvedPath& item, std::vector<StreamEntry>& entries)
+{
+    for (const auto& stream : QueryShareStreams(item.file).streams)
+        entries.push_back({stream.size, ListedStreamName(stream.name)});
+    return ERROR_SUCCESS;
+}
+
 // Appends the named streams where the volume's layout keeps them. Returns
 // 0 or the Win32 error.
 DWORD AppendNamedStreams(const ResolvedPath& item, std::vector<StreamEntry>& entries)
@@ -70,6 +79,7 @@ DWORD AppendNamedStreams(const ResolvedPath& item, std::vector<StreamEntry>& ent
     switch (where.layout) {
     case StreamLayout::VolumeStreams: return AppendVolumeStreams(item, entries);
     case StreamLayout::HiddenByMount: return ERROR_SUCCESS;
+    case StreamLayout::ShareStreams: return AppendShareStreams(item, entries);
     default: return AppendAttributeStreams(where.layout, item, entries);
     }
 }

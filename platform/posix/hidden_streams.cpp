@@ -1,14 +1,19 @@
 // The note after "ok!" on volumes that keep streams out of reach: NTFS
-// mounted with no way to its streams at all, or ntfs-3g's attributes,
-// which cannot carry a stream over 64 KiB (named, with how to see it), nor
-// a list of names over 64 KiB, nor any stream of a link.
+// mounted with no way to its streams at all; ntfs-3g's attributes, which
+// cannot carry a stream over 64 KiB (named, with how to see it), nor a list
+// of names over 64 KiB, nor any stream of a link; and shares whose server
+// gives no list of streams or whose mount maps ':' so that a listed stream
+// cannot be saved.
 #include "platform/hidden_streams.h"
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/posix/dos_streams.h"
+#include "platform/posix/share_mount.h"
+#include "platform/posix/share_streams.h"
 #include "platform/posix/stream_layout.h"
 #include "platform/posix/stream_path.h"
 #include "platform/wide.h"
@@ -89,6 +94,21 @@ std::u16string AttributesNote(const std::string& hostPath, bool followLinks)
     return outOfReach.overLimit.empty() ? std::u16string() : LeftOutNote(outOfReach.overLimit);
 }
 
+// A share's note: none where every stream listed can be saved.
+std::u16string ShareNote(const std::string& hostPath)
+{
+    const auto answer = posix::QueryShareStreams(hostPath);
+    if (answer.error == E2BIG)
+        return u" \u2013 the server's list of named streams is longer than this client takes; "
+               u"load the cifs module with CIFSMaxBufSize=130048";
+    if (answer.error)
+        return u" \u2013 the server gave no list of named streams; they may be out of reach on this mount";
+    if (!answer.streams.empty() && posix::MountMapsColons(hostPath))
+        return u" \u2013 named streams cannot be saved from this mount, which maps ':' in names; "
+               u"mount the share with -o nomapposix";
+    return {};
+}
+
 } // namespace
 
 std::u16string HiddenStreamsNote(std::u16string_view path)
@@ -102,6 +122,8 @@ std::u16string HiddenStreamsNote(std::u16string_view path)
         return HiddenNote();
     if (layout == StreamLayout::NtfsAttributes)
         return AttributesNote(hostPath, followLinks);
+    if (layout == StreamLayout::ShareStreams)
+        return ShareNote(hostPath);
     return {};
 }
 

@@ -49,6 +49,9 @@ constexpr SystemMessage SystemMessages[] = {
     {ERROR_IO_DEVICE, u"The request could not be performed because of an I/O device error.\r\n"},
     {ERROR_CANT_ACCESS_FILE, u"The file cannot be accessed by the system.\r\n"},
     {ERROR_CANT_RESOLVE_FILENAME, u"The name of the file cannot be resolved by the system.\r\n"},
+    {ERROR_SHARE_MAPS_STREAM_NAMES,
+     u"This share's mount maps ':' in names, so its named streams cannot be opened; "
+     u"mount the share with -o nomapposix.\r\n"},
 };
 
 const std::u16string_view* FindSystemMessage(DWORD code)

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 
 #include "platform/posix/errors.h"
+#include "platform/posix/file_system_type.h"
 
 namespace platform::posix {
 
@@ -133,6 +134,11 @@ DWORD AcquireShareAccess(int fd, DWORD access, DWORD shareMode)
 {
     // An open without read, write or delete access takes no part in sharing.
     if (!(access & (GENERIC_READ | GENERIC_WRITE | DELETE)))
+        return ERROR_SUCCESS;
+    // The kernel's SMB client sends byte locks to the server, where they
+    // lock the bytes for every other open too; the server keeps its own
+    // share modes there.
+    if (FileSystemKindOfFile(fd) == FileSystemKind::KernelSmbClient)
         return ERROR_SUCCESS;
     // The mutex makes check-and-mark one step for all processes; where
     // flock is unavailable the check still runs, without that guarantee.

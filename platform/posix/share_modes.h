@@ -3,7 +3,9 @@
 // marks its open file description with shared locks on a few bytes far
 // beyond any data: one per access it has and one per access it denies to
 // others. A new open conflicts when an existing open denies an access it
-// asks for, or when it denies an access an existing open has.
+// asks for, or when it denies an access an existing open has. On a share
+// mounted by the kernel's SMB client no marks are made: the client would
+// send them to the server.
 #pragma once
 
 #include "platform/posix/win32_api.h"

@@ -2,28 +2,23 @@
 // every mode, lists streams as "ntfs.streams.list" only with
 // streams_interface=windows, and answers a "user.*" query with "no such
 // attribute" where it gives streams as attributes but "not supported" with
-// streams_interface=none. The kernel drivers are known by their file-system
-// type.
+// streams_interface=none. The kernel's NTFS drivers answer those attributes
+// too (ntfs3 keeps "user.*" as NTFS extended attributes) and its SMB client
+// passes "user.*" to the server: both are known by their file-system type,
+// asked first.
 #include "platform/posix/stream_layout.h"
-#include "platform/hidden_streams_testseam.h"
 
-#include <atomic>
 #include <cerrno>
 
-#include <sys/statfs.h>
 #include <sys/xattr.h>
 
 #include "platform/posix/errors.h"
+#include "platform/posix/file_system_type.h"
 #include "platform/posix/stream_path.h"
 
 namespace platform::posix {
 
 namespace {
-
-constexpr long Ntfs3Magic = 0x7366746e;      // the ntfs3 driver
-constexpr long LegacyNtfsMagic = 0x5346544e; // the older read-only ntfs driver
-
-std::atomic<long> reportedType{0};
 
 // 1 when the item has the attribute, 0 when it has none here, else -errno.
 int HasAttribute(const std::string& hostPath, bool followLinks, const char* name)
@@ -33,16 +28,6 @@ int HasAttribute(const std::string& hostPath, bool followLinks, const char* name
     if (size >= 0)
         return 1;
     return NoAttributeHere(errno) ? 0 : -errno;
-}
-
-long FileSystemType(const std::string& hostPath)
-{
-    if (const long type = reportedType.load())
-        return type;
-    struct statfs info {};
-    if (::statfs(hostPath.c_str(), &info) < 0)
-        return 0;
-    return static_cast<long>(info.f_type);
 }
 
 // An ntfs-3g volume: whether a user.* name is answered as a stream that
@@ -60,6 +45,11 @@ StreamLayout NtfsThreeGLayout(const std::string& hostPath, bool followLinks)
 
 LayoutAnswer ChooseStreamLayout(const std::string& hostPath, bool followLinks)
 {
+    switch (FileSystemKindOfPath(hostPath)) {
+    case FileSystemKind::KernelNtfs: return {StreamLayout::HiddenByMount, 0};
+    case FileSystemKind::KernelSmbClient: return {StreamLayout::ShareStreams, 0};
+    default: break;
+    }
     const int listed = HasAttribute(hostPath, followLinks, "ntfs.streams.list");
     if (listed < 0)
         return {StreamLayout::ServerAttributes, -listed};
@@ -70,12 +60,7 @@ LayoutAnswer ChooseStreamLayout(const std::string& hostPath, bool followLinks)
         return {StreamLayout::ServerAttributes, -ntfsThreeG};
     if (ntfsThreeG > 0)
         return {NtfsThreeGLayout(hostPath, followLinks), 0};
-    const long type = FileSystemType(hostPath);
-    if (type == Ntfs3Magic || type == LegacyNtfsMagic)
-        return {StreamLayout::HiddenByMount, 0};
     return {StreamLayout::ServerAttributes, 0};
 }
 
 } // namespace platform::posix
-
-void platform::testseam::ReportFileSystemType(long type) { posix::reportedType = type; }

@@ -16,8 +16,12 @@ enum class StreamLayout {
     // no value over 64 KiB can be read.
     NtfsAttributes,
     // NTFS mounted so that no stream can be reached: ntfs-3g with
-    // streams_interface=none, the kernel's ntfs3 and older ntfs drivers.
+    // streams_interface=none, the kernel's ntfs3 and ntfs drivers.
     HiddenByMount,
+    // A share mounted by the kernel's SMB client: the server lists the
+    // streams (query-info passthrough, share_streams.h); "file:name" reaches
+    // one only where the mount passes ':' through (nomapposix).
+    ShareStreams,
     // Any other file system: streams a Samba server keeps as
     // "user.DosStream.NAME[:$DATA]", its value the bytes and a NUL.
     ServerAttributes,

@@ -10,6 +10,7 @@
 
 #include "platform/posix/dos_streams.h"
 #include "platform/posix/errors.h"
+#include "platform/posix/share_mount.h"
 #include "platform/posix/streams_list.h"
 #include "platform/wide.h"
 
@@ -19,27 +20,12 @@ namespace {
 
 using Kind = ParsedStreamPath::Kind;
 
-bool IsDataType(std::u16string_view type)
-{
-    constexpr std::u16string_view data = u"$DATA";
-    if (type.size() != data.size())
-        return false;
-    for (std::size_t i = 0; i < type.size(); ++i) {
-        char16_t c = type[i];
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-        if (c != data[i])
-            return false;
-    }
-    return true;
-}
-
 Kind ClassifyStream(std::u16string_view base, std::u16string_view name, bool hasType,
                     std::u16string_view type)
 {
     if (base.empty())
         return Kind::InvalidName;
-    if (hasType && !IsDataType(type))
+    if (hasType && !IsDataStreamType(type))
         return Kind::InvalidName;
     if (name.empty())
         return hasType ? Kind::MainStream : Kind::InvalidName;
@@ -132,6 +118,17 @@ DWORD ResolveAttributeStream(const ParsedStreamPath& parsed, const Item& item, S
     return ERROR_SUCCESS;
 }
 
+// A stream of a share that is no file of that name: the server opens
+// "file:name" itself where the mount passes ':' through; elsewhere the
+// mount's mapping keeps every stream out of reach (and a new one would be
+// a file named with the private character).
+DWORD ResolveShareStream(const ParsedStreamPath& parsed, const Item& item, ResolvedPath& out)
+{
+    if (parsed.kind == Kind::NamedStream && MountMapsColons(item.path))
+        return ERROR_SHARE_MAPS_STREAM_NAMES;
+    return ApplyStreamSyntax(parsed, item, out);
+}
+
 // The file before the colon is missing: whether it could be created with
 // its stream depends on its folder.
 DWORD ResolveMissingFile(const ParsedStreamPath& parsed, const std::string& file, ResolvedPath& out)
@@ -167,6 +164,21 @@ ParsedStreamPath ParseStreamPath(std::u16string_view path)
     const auto type = hasType ? rest.substr(typeColon + 1) : std::u16string_view();
     parsed.kind = ClassifyStream(path.substr(lastStart, colon - lastStart), parsed.name, hasType, type);
     return parsed;
+}
+
+bool IsDataStreamType(std::u16string_view type)
+{
+    constexpr std::u16string_view data = u"$DATA";
+    if (type.size() != data.size())
+        return false;
+    for (std::size_t i = 0; i < type.size(); ++i) {
+        char16_t c = type[i];
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+        if (c != data[i])
+            return false;
+    }
+    return true;
 }
 
 std::string ParentFolder(const std::string& hostPath)
@@ -225,6 +237,8 @@ DWORD ResolvePath(std::u16string_view path, ResolvedPath& out)
         return ApplyStreamSyntax(parsed, item, out);
     if (Exists(whole))
         return SetWhole(out, whole);
+    if (!where.error && where.layout == StreamLayout::ShareStreams)
+        return ResolveShareStream(parsed, item, out);
     if (!where.error)
         return ResolveAttributeStream(parsed, item, where.layout, out);
     if (where.error == ENOENT)

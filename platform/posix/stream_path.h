@@ -33,6 +33,9 @@ std::u16string ListedStreamName(std::string_view name);
 // The same name appended to `out`.
 void AppendListedStreamName(std::u16string& out, std::string_view name);
 
+// Whether a stream type is "$DATA", in any case.
+bool IsDataStreamType(std::u16string_view type);
+
 // Syntax only: touches no file system.
 ParsedStreamPath ParseStreamPath(std::u16string_view path);
 

@@ -143,6 +143,10 @@ constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
 constexpr DWORD ERROR_IO_DEVICE = 1117;
 constexpr DWORD ERROR_CANT_ACCESS_FILE = 1920;
 constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
+// The stand-in's own code (bit 29 marks codes no Windows system gives): a
+// stream of a share mounted so that ':' in names is mapped, which the
+// mount keeps out of reach.
+constexpr DWORD ERROR_SHARE_MAPS_STREAM_NAMES = 0x20000001;
 
 // Backup stream records.
 constexpr DWORD BACKUP_DATA = 1;

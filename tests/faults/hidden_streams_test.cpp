@@ -161,4 +161,26 @@ TEST_F(ShowingVolumeTest, TheKernelsNtfsDriversAreKnownByTheirFileSystemType)
     EXPECT_EQ(DropUnderBothStrategies(dir.u16("f.txt")), (std::vector<Shown>{plain, plain}));
 }
 
+// ntfs3 answers "system.ntfs_attrib" as ntfs-3g does and keeps "user.*"
+// as NTFS extended attributes, as a browser's "user.xdg.origin.url": the
+// file-system type is asked first, so no attribute becomes a row. An
+// ntfs-3g volume that gives streams as attributes stands in for those
+// answers; the seam reports ntfs3's type for it.
+TEST_F(ShowingVolumeTest, AKernelNtfsVolumeShowsNoExtendedAttributeAsAStream)
+{
+    faults::ScratchMount volume({"ntfs-3g", ""}, testsupport::PlainTestParent());
+    REQUIRE_MOUNT(volume);
+    const fs::path file = volume.root() / "f.txt";
+    testsupport::WriteBytes(file, "main");
+    const std::string url = "https://example.org/f.txt";
+    ASSERT_EQ(::setxattr(file.c_str(), "user.xdg.origin.url", url.data(), url.size(), 0), 0);
+    const Shown listed{{u"name=<::$DATA>, size=4", u"name=<:xdg.origin.url:$DATA>, size=25"}, u"ok!"};
+    EXPECT_EQ(DropUnderBothStrategies(testsupport::U16(file)), (std::vector<Shown>{listed, listed}));
+    for (const long type : {0x7366746eL /* ntfs3 */, 0x5346544eL /* ntfs */}) {
+        platform::testseam::ReportFileSystemType(type);
+        const Shown expected{{u"name=<::$DATA>, size=4"}, HiddenStatus};
+        EXPECT_EQ(DropUnderBothStrategies(testsupport::U16(file)), (std::vector<Shown>{expected, expected})) << type;
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/hidden_streams_testseam.h"
 #include "tests/platform/platform_test_support.h"
 #include "tests/support/held_open.h"
 #include "tests/support/test_volume.h"
@@ -145,6 +146,34 @@ TEST(ShareModeTest, RefusedOpenDoesNotTruncate)
     EXPECT_EQ(Open(dir.u16("f"), W, SR | SW, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "f"), "keep me");
+}
+
+// On a share mounted by the kernel's SMB client the marks would be byte
+// locks on the server, which keeps its own share modes: none are made, and
+// the copier's open (write, no sharing, CREATE_ALWAYS) beside a reader
+// that shares nothing succeeds. The same opens on the same file conflict
+// again once the file system is the local one.
+TEST(ShareModeTest, NoMarksOnASharesKernelMount)
+{
+    struct Restore {
+        ~Restore() { platform::testseam::ReportFileSystemType(0); }
+    } restore;
+    ScratchDir dir(testsupport::PlainTestParent());
+    testsupport::WriteBytes(dir.path() / "f", "old");
+    for (const long smbClient : {0xFF534D42L, 0xFE534D42L}) {
+        platform::testseam::ReportFileSystemType(smbClient);
+        HandleGuard reader(Open(dir.u16("f"), R, 0));
+        ASSERT_TRUE(reader.valid()) << std::hex << smbClient;
+        HandleGuard writer(Open(dir.u16("f"), W, 0, CREATE_ALWAYS));
+        EXPECT_TRUE(writer.valid()) << std::hex << smbClient << " error " << GetLastError();
+        HandleGuard other(Open(dir.u16("f"), R | W | D, 0));
+        EXPECT_TRUE(other.valid()) << std::hex << smbClient << " error " << GetLastError();
+    }
+    platform::testseam::ReportFileSystemType(0xEF53); // ext4
+    HandleGuard reader(Open(dir.u16("f"), R, 0));
+    ASSERT_TRUE(reader.valid());
+    EXPECT_EQ(Open(dir.u16("f"), W, 0, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
 }
 
 TEST(ShareModeTest, HelperReportsItsOwnFailure)

@@ -1,0 +1,21 @@
+// The mount table (/proc/self/mountinfo): which file system a device
+// holds, and its options, without asking the file system itself (statfs
+// on a network or FUSE mount asks its server).
+#pragma once
+
+#include <string>
+
+#include <sys/types.h>
+
+namespace platform::posix {
+
+struct MountTableEntry {
+    std::string type;         // "cifs", "smb3", "ntfs3", "fuseblk", …
+    std::string superOptions; // comma-separated, as the file system shows them
+};
+
+// The entry of the mount of `device` (a stat's st_dev); false when the
+// table cannot be read or has none.
+bool FindMountOf(dev_t device, MountTableEntry& entry);
+
+} // namespace platform::posix
