@@ -31,6 +31,19 @@ kernel_mount_failed() {
   echo "guest-mounts: $1" >&2
 }
 
+# kernel_mount_retried DIR MOUNT-ARGUMENTS...: mount, tried three times (a
+# server just started in a slow machine may drop the first connection);
+# the last error in DIR.log.
+kernel_mount_retried() {
+  local dir=$1 try
+  shift
+  for try in 1 2 3; do
+    mount "$@" 2>"$dir.log" && return 0
+    sleep 2
+  done
+  return 1
+}
+
 kernel_user_ids() {
   echo "uid=${VELMORA_KERNEL_USER%%:*},gid=${VELMORA_KERNEL_USER##*:}"
 }
@@ -51,7 +64,7 @@ kernel_mounts_smb() {
     local dir="$kernel_mounts_base/smb-$name" extra=""
     [ "$name" = default ] || extra=",$name"
     mkdir -p "$dir"
-    if mount -t cifs "//127.0.0.1/typed" "$dir" -o "$options$extra" 2>"$dir.log"; then
+    if kernel_mount_retried "$dir" -t cifs "//127.0.0.1/typed" "$dir" -o "$options$extra"; then
       case $name in
       default) export VELMORA_KERNEL_SMB_DEFAULT=$dir ;;
       nomapposix) export VELMORA_KERNEL_SMB_NOMAPPOSIX=$dir ;;
@@ -82,7 +95,7 @@ kernel_mounts_nfs() {
     local dir="$kernel_mounts_base/nfs-$version" options="vers=$version" source=/
     [ "$version" = 3 ] && options="$options,nolock" && source=$export
     mkdir -p "$dir"
-    if mount -t nfs "127.0.0.1:$source" "$dir" -o "$options" 2>"$dir.log"; then
+    if kernel_mount_retried "$dir" -t nfs "127.0.0.1:$source" "$dir" -o "$options"; then
       case $version in
       3) export VELMORA_KERNEL_NFS3=$dir ;;
       4.2) export VELMORA_KERNEL_NFS42=$dir ;;

@@ -43,6 +43,7 @@ TEST_P(NfsMount, ListsTheMainStream)
 {
     testsupport::ScratchDir dir(kerneltest::MountRoot(Mount()));
     testsupport::WriteBytes(dir.path("f.txt"), "main stream");
+    testsupport::StreamFunctionsBound bound;
     const auto listing = faults::ListAll(dir.u16("f.txt"), BackupWalk());
     EXPECT_EQ(listing.streams, (std::vector<Listed>{{u"::$DATA", 11}}));
     EXPECT_EQ(listing.lastError, static_cast<DWORD>(ERROR_HANDLE_EOF));
@@ -82,6 +83,7 @@ protected:
 
 TEST_P(Ntfs3Mount, ListsTheMainStreamAndNoExtendedAttribute)
 {
+    testsupport::StreamFunctionsBound bound;
     const auto listing = faults::ListAll(File(), GetParam());
     EXPECT_EQ(listing.streams, (std::vector<Listed>{{u"::$DATA", 4}}));
     EXPECT_EQ(listing.lastError, static_cast<DWORD>(ERROR_HANDLE_EOF));

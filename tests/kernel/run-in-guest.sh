@@ -5,7 +5,10 @@
 # either run fails.
 set -u
 . "$(dirname "$0")/guest-mounts.sh"
+uptime_seconds() { cut -d' ' -f1 /proc/uptime; }
+echo "machine up for $(uptime_seconds) s"
 kernel_mounts_start
+echo "mounts made at $(uptime_seconds) s"
 
 # run_as LABEL HOME [setpriv options]: the program, in a folder of its own
 # on a local file system (the build folder is read-only in the machine).
@@ -28,5 +31,6 @@ chown "$VELMORA_KERNEL_USER" "$user_home"
 run_as root "$root_home" || status=1
 run_as "user ${VELMORA_KERNEL_USER}" "$user_home" \
   setpriv --reuid="${VELMORA_KERNEL_USER%%:*}" --regid="${VELMORA_KERNEL_USER##*:}" --clear-groups || status=1
+echo "tests done at $(uptime_seconds) s"
 kernel_mounts_stop
 exit $status

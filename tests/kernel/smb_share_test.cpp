@@ -6,6 +6,8 @@
 // and refused with the option to use where it does not; files are created
 // and read in the share's folders as in local ones.
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -95,14 +97,15 @@ public:
         const std::string folder = folder_.path().filename().string();
         return item.empty() ? folder : folder + "\\" + item;
     }
-    const fs::path& Local() const { return local_.path(); }
 
     // The rows a listing must give: the main stream's first (a file's),
     // then the named streams in the order the server lists them.
-    std::vector<Listed> ExpectedRows(const std::string& item) const
+    const std::vector<Listed>& ExpectedRows(const std::string& item)
     {
+        auto& rows = expected_[item];
+        if (!rows.empty())
+            return rows;
         const auto served = sambatest::AllInfo(sambatest::TypedShare, Remote(item));
-        std::vector<Listed> rows;
         for (const auto& stream : served)
             if (stream.name == u"::$DATA")
                 rows.push_back(stream);
@@ -115,7 +118,19 @@ public:
 private:
     testsupport::ScratchDir folder_;
     testsupport::ScratchDir local_;
+    std::map<std::string, std::vector<Listed>> expected_;
 };
+
+// One folder of each mount for the whole program: smbclient is slow to
+// start in the test machine. The tests only read it.
+ShareFolder& SharedFolder(const char* mount)
+{
+    static std::map<std::string, std::unique_ptr<ShareFolder>> folders;
+    auto& folder = folders[mount];
+    if (!folder)
+        folder = std::make_unique<ShareFolder>(mount);
+    return *folder;
+}
 
 // What the test wrote, as rows, in no particular order: the sizes are the
 // true ones whatever the server says.
@@ -178,7 +193,8 @@ protected:
 
 TEST_P(SmbListing, MainStreamThenTheServersStreamsWithTrueSizes)
 {
-    ShareFolder folder(Mount());
+    testsupport::StreamFunctionsBound bound;
+    ShareFolder& folder = SharedFolder(Mount());
     for (const std::string item : {"f.txt", "d"}) {
         SCOPED_TRACE(item);
         const auto listing = faults::ListAll(folder.U16(item), BackupWalk());
@@ -191,7 +207,7 @@ TEST_P(SmbListing, MainStreamThenTheServersStreamsWithTrueSizes)
 TEST_P(SmbListing, WindowShowsTheRowsAndSaysOnceWhatTheMountNeeds)
 {
     testsupport::StreamFunctionsBound bound;
-    ShareFolder folder(Mount());
+    ShareFolder& folder = SharedFolder(Mount());
     app::TADSForm form;
     testsupport::SetChecked(testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox"), !BackupWalk());
     for (const std::string item : {"f.txt", "d"}) {
@@ -228,7 +244,7 @@ protected:
 // the option and nothing saved.
 TEST_P(SmbWindow, DoubleClickSavesEveryByteOrSaysWhichOptionToUse)
 {
-    ShareFolder folder(GetParam());
+    ShareFolder& folder = SharedFolder(GetParam());
     testsupport::ScratchDir out(testsupport::PlainTestParent());
     app::TADSForm form;
     form.Show();
@@ -264,11 +280,12 @@ TEST_P(SmbWindow, DoubleClickSavesEveryByteOrSaysWhichOptionToUse)
 // progress copier creates its file: write access, no sharing.
 TEST_P(SmbWindow, SavingIntoAShareFolderWritesEveryByte)
 {
-    ShareFolder folder(GetParam());
+    testsupport::ScratchDir local(testsupport::PlainTestParent());
+    testsupport::ScratchDir folder(kerneltest::MountRoot(GetParam()));
     const std::string bytes = faults::Pattern(300000);
-    const fs::path source = folder.Local() / "local.bin";
+    const fs::path source = local.path("local.bin");
     testsupport::WriteBytes(source, bytes);
-    const fs::path saved = folder.Path("saved.bin");
+    const fs::path saved = folder.path("saved.bin");
 
     const faults::CopyRun run = faults::RunCopy(testsupport::U16(source), testsupport::U16(saved),
                                                 static_cast<std::int64_t>(bytes.size()));
@@ -285,9 +302,8 @@ TEST_P(SmbWindow, SavingIntoAShareFolderWritesEveryByte)
 // with the system's reason; no stray file is left.
 TEST_P(SmbWindow, TestDataBehavesAsOnALocalLinuxFileSystem)
 {
-    ShareFolder share(GetParam());
-    const fs::path dir = share.Path("testdata");
-    fs::create_directory(dir);
+    testsupport::ScratchDir folder(kerneltest::MountRoot(GetParam()));
+    const fs::path& dir = folder.path();
     testsupport::InDirectory here(dir);
     try {
         app::WriteTestDataSet();
@@ -306,8 +322,7 @@ TEST_P(SmbWindow, TestDataBehavesAsOnALocalLinuxFileSystem)
 
 TEST_P(SmbWindow, OpeningAShareFileForReadingWithNoSharingWorks)
 {
-    ShareFolder folder(GetParam());
-    HANDLE file = CreateFileW(platform::Wide(folder.U16("f.txt")), GENERIC_READ, 0, nullptr,
+    HANDLE file = CreateFileW(platform::Wide(SharedFolder(GetParam()).U16("f.txt")), GENERIC_READ, 0, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
     EXPECT_EQ(testsupport::ReadRest(file), MainBytes);
