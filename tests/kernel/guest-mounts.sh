@@ -126,11 +126,21 @@ kernel_mounts_ntfs3() {
   fi
 }
 
+# The test user gets a name (the machine's /etc is a writable overlay):
+# smbclient signs in under the user's name.
+kernel_user_entry() {
+  local uid=${VELMORA_KERNEL_USER%%:*} gid=${VELMORA_KERNEL_USER##*:}
+  getent passwd "$uid" >/dev/null ||
+    echo "velmora-test:x:$uid:$gid::$kernel_mounts_base/local/user:/bin/sh" >> /etc/passwd
+  getent group "$gid" >/dev/null || echo "velmora-test:x:$gid:" >> /etc/group
+}
+
 kernel_mounts_start() {
   local repo
   repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
   mkdir -p "$kernel_mounts_base/local"
   chmod 1777 "$kernel_mounts_base/local"
+  kernel_user_entry
   export VELMORA_KERNEL_LOCAL="$kernel_mounts_base/local"
   kernel_mounts_smb "$repo"
   kernel_mounts_nfs

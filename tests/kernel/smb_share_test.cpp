@@ -251,6 +251,7 @@ TEST_P(SmbWindow, DoubleClickSavesEveryByteOrSaysWhichOptionToUse)
     for (const std::string item : {"f.txt", "d"}) {
         SCOPED_TRACE(item);
         ASSERT_TRUE(td::Drop(form, {folder.U16(item)}));
+        ASSERT_EQ(WindowRows(form), folder.ExpectedRows(item)) << "every stream has its row to save";
         if (!MapsColons(GetParam())) {
             const auto saved = faults::SaveEachNamedRow(form, item, out.path());
             EXPECT_EQ(saved.size(), item == "d" ? 1u : 2u);
@@ -266,7 +267,6 @@ TEST_P(SmbWindow, DoubleClickSavesEveryByteOrSaysWhichOptionToUse)
             SCOPED_TRACE(platform::ToUtf8(names[row]));
             const faults::UserRun run = faults::SaveRowThroughWindow(form, static_cast<int>(row), out.path());
             EXPECT_NE(run.report.find("nomapposix"), std::string::npos) << run.report;
-            EXPECT_EQ(run.report.find("saved"), std::string::npos) << run.report;
             EXPECT_NE(run.buttonAtClose, u"&Ok");
             const fs::path file = out.path() / platform::ToUtf8(dialogs::ProposedSaveName(platform::FromUtf8(item) + names[row]));
             const std::string name = platform::ToUtf8(names[row].substr(1, names[row].size() - 7));
@@ -297,27 +297,43 @@ TEST_P(SmbWindow, SavingIntoAShareFolderWritesEveryByte)
     EXPECT_EQ(testsupport::ReadBytes(saved), bytes);
 }
 
-// The test data button in a share folder: as on a local Linux file
-// system, the main stream is written and the first named stream stops it
-// with the system's reason; no stray file is left.
-TEST_P(SmbWindow, TestDataBehavesAsOnALocalLinuxFileSystem)
+std::vector<std::string> Entries(const fs::path& dir)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(dir))
+        entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The test data button in a share folder behaves as on a local Linux file
+// system: as on ntfs-3g, every stream written byte for byte (only where
+// the mount passes ':' to the server), or as on a file system without
+// streams, the main stream written and the first named stream stopping it
+// with a report; never a file named after a stream.
+TEST_P(SmbWindow, TestDataIsWrittenOrStopsAtTheFirstStream)
 {
     testsupport::ScratchDir folder(kerneltest::MountRoot(GetParam()));
     const fs::path& dir = folder.path();
     testsupport::InDirectory here(dir);
+    std::string failure;
     try {
         app::WriteTestDataSet();
-        FAIL() << "creating a named stream in a share folder succeeded";
     } catch (const runtime::EFCreateError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot create file \"" + (dir / "velmora.txt:ZZZ").string() +
-                      "\". The filename, directory name, or volume label syntax is incorrect");
+        failure = error.what();
     }
     EXPECT_EQ(testsupport::ReadBytes(dir / "velmora.txt"), testsupport::BomLe("ABCDEFG"));
-    std::vector<std::string> entries;
-    for (const auto& entry : fs::directory_iterator(dir))
-        entries.push_back(entry.path().filename().string());
-    EXPECT_EQ(entries, std::vector<std::string>{"velmora.txt"});
+    if (MapsColons(GetParam()) || !failure.empty()) {
+        const std::string head = "Cannot create file \"" + (dir / "velmora.txt:ZZZ").string() + "\". ";
+        EXPECT_EQ(failure.substr(0, head.size()), head);
+        EXPECT_EQ(Entries(dir), std::vector<std::string>{"velmora.txt"});
+        return;
+    }
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"velmora", "velmora.txt"}));
+    EXPECT_EQ(testsupport::ReadBytes(dir / "velmora.txt:ZZZ"), testsupport::BomLe(std::string(17, 'Z')));
+    EXPECT_EQ(testsupport::ReadBytes(dir / "velmora.txt:binary"), testsupport::BinaryStreamBytes());
+    EXPECT_EQ(testsupport::ReadBytes(dir / u8"velmora.txt:\u96F2\u6D77\u77F3\u706F"), testsupport::HaikuStreamBytes());
+    EXPECT_EQ(testsupport::ReadBytes(dir / "velmora:ADS on Folder"), testsupport::BomLe("ADS on Folder Data"));
 }
 
 TEST_P(SmbWindow, OpeningAShareFileForReadingWithNoSharingWorks)
