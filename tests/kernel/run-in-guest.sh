@@ -19,7 +19,7 @@ run_as() {
   (cd "$home" && HOME=$home XDG_RUNTIME_DIR=$home "$@" "$program" "${program_args[@]}")
 }
 
-program=$1
+program=$(readlink -f "$1")
 shift
 program_args=("$@")
 status=0
