@@ -26,8 +26,10 @@ VELMORA_KERNEL_USER=4242:4242
 VELMORA_KERNEL_FAILED=""
 export VELMORA_KERNEL_USER VELMORA_KERNEL_FAILED
 
+# The mounts are made side by side, each part in a subshell: what a part
+# exports and what failed go through files, read once all are done.
 kernel_mount_failed() {
-  VELMORA_KERNEL_FAILED="$VELMORA_KERNEL_FAILED$1; "
+  echo -n "$1; " >> "$kernel_mounts_base/failed"
   echo "guest-mounts: $1" >&2
 }
 
@@ -142,9 +144,19 @@ kernel_mounts_start() {
   chmod 1777 "$kernel_mounts_base/local"
   kernel_user_entry
   export VELMORA_KERNEL_LOCAL="$kernel_mounts_base/local"
-  kernel_mounts_smb "$repo"
-  kernel_mounts_nfs
-  kernel_mounts_ntfs3
+  : > "$kernel_mounts_base/failed"
+  local part
+  for part in smb nfs ntfs3; do
+    (kernel_mounts_$part "$repo" >&2
+      export -p | sed -n -E 's/^declare -x ((VELMORA_KERNEL_|VELMORA_SAMBA_DIR=).*)/declare -gx \1/p') \
+      > "$kernel_mounts_base/$part.env" &
+  done
+  wait
+  for part in smb nfs ntfs3; do
+    . "$kernel_mounts_base/$part.env"
+  done
+  VELMORA_KERNEL_FAILED=$(cat "$kernel_mounts_base/failed")
+  export VELMORA_KERNEL_FAILED
 }
 
 kernel_mounts_stop() {
