@@ -4,6 +4,9 @@
 # as a screen reader does, on a D-Bus session bus of its own (dbus-daemon);
 # fonts-wqy-microhei: CJK characters (stream names) in the window tests and
 # pictures, for Qt and for Wine, which both find it through fontconfig.
+# The kernel tests (scripts/kernel-vm.sh): qemu without KVM, a static busybox
+# and kmod/cpio/xz to make the machine's start from Debian's kernel package,
+# and inside it the kernel's SMB client's and NFS server's tools and attr.
 # Runs apt-get only for what is missing (as root, or through sudo).
 set -eu
 
@@ -18,6 +21,7 @@ packages=(
   dpkg-dev file lintian appstream xdotool x11-utils
   samba samba-vfs-modules smbclient
   at-spi2-core python3-pyatspi dbus-daemon fonts-wqy-microhei
+  qemu-system-x86 busybox-static kmod cpio xz-utils cifs-utils nfs-kernel-server attr
 )
 # The Windows build: MinGW-w64 cross-compiler, GoogleTest's sources, Wine with
 # its fonts (Tahoma), and for driving the program from outside: Xvfb,

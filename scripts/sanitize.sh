@@ -16,4 +16,5 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # Leaks inside the window system's libraries only; never the project's code.
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0
 . scripts/suite.sh
-run_suite "$build" --timeout 600 "$@"
+# The kernel tests run in a machine of their own, in the plain build only.
+run_suite "$build" --timeout 600 -LE kernel "$@"
