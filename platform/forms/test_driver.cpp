@@ -2,6 +2,8 @@
 // from the real control behind them.
 #include "platform/forms/test_driver.h"
 
+#include "platform/forms/test_wait.h"
+
 namespace forms::testdriver {
 
 bool IsEnabled(const TControl& control) { return control.Enabled(); }
@@ -18,6 +20,10 @@ std::vector<std::u16string> Rows(const TListBox& list)
 
 std::u16string StatusText(const TStatusBar& bar) { return bar.SimpleText(); }
 
-int Position(const TProgressBar& bar) { return bar.Position(); }
+int Position(const TProgressBar& bar)
+{
+    guard::NoteActivity();
+    return bar.Position();
+}
 
 } // namespace forms::testdriver

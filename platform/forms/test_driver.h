@@ -99,14 +99,29 @@ std::u16string AccessibleName(const TControl& control);
 
 // ---- Time and modal windows -----------------------------------------------
 
+// The longest the driver waits for anything: the default of every wait
+// below, and how long a modal window may be left with no wait of the test
+// to answer it and no use of the driver: then the driver reports a failure
+// naming the window and what the test waited for, and closes the window, so
+// that a test whose answer never comes fails within seconds instead of
+// hanging in the window's loop.
+constexpr int WaitLimitMs = 10000;
+
+// Where the driver reports such failures: standard error unless set; the
+// window tests make each a failure of the running test.
+void OnWaitFailure(std::function<void(const std::string&)> report);
+// Ends every wait that has not acted yet: a test's waits end with it, so
+// none acts on the windows of the next test.
+void EndWaits();
+
 // Lets the loop run until `done` is true or `timeoutMs` has passed; true
 // when `done` became true.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = WaitLimitMs);
 // Calls `action` with the next modal form other than `except` as soon as
 // it is up and its loop runs; gives up after `timeoutMs`.
-void WhenModal(std::function<void(TForm&)> action, const TForm* except = nullptr, int timeoutMs = 10000);
+void WhenModal(std::function<void(TForm&)> action, const TForm* except = nullptr, int timeoutMs = WaitLimitMs);
 // Closes the next message box that appears, keeping its text in `text`.
-void WhenMessageBox(std::u16string* text, int timeoutMs = 10000);
+void WhenMessageBox(std::u16string* text, int timeoutMs = WaitLimitMs);
 
 // The shell's folder dialog (SHBrowseForFolderW) as it shows once up.
 struct TFolderDialog {
@@ -116,6 +131,6 @@ struct TFolderDialog {
 // Answers the next folder dialog: `answer` gets what it shows and returns
 // the folder to pick, or an empty text to cancel. While the dialog refuses
 // the folder and stays open, `answer` is asked again.
-void WhenFolderDialog(std::function<std::u16string(const TFolderDialog&)> answer, int timeoutMs = 10000);
+void WhenFolderDialog(std::function<std::u16string(const TFolderDialog&)> answer, int timeoutMs = WaitLimitMs);
 
 } // namespace forms::testdriver

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -46,18 +47,24 @@ std::u16string Status(const app::TADSForm& form) { return td::StatusText(Get<for
 std::u16string Target(const app::TADSForm& form) { return td::Caption(Get<forms::TLabel>(form, u"TrgLB")); }
 
 // Runs `act`; true when a modal window opened meanwhile (it is closed).
+// The window opens within `act`, whose handler runs its loop; the watch
+// outlives `act` and stays for the windows of what follows, so it acts
+// only while `act` runs.
 bool OpensAWindow(const std::function<void()>& act)
 {
-    bool opened = false;
+    auto acting = std::make_shared<bool>(true);
+    auto opened = std::make_shared<bool>(false);
     td::WhenModal(
-        [&opened](forms::TForm& modal) {
-            opened = true;
+        [acting, opened](forms::TForm& modal) {
+            if (!*acting)
+                return;
+            *opened = true;
             td::CloseBox(modal);
         },
         nullptr, 500);
     act();
-    td::WaitUntil([] { return false; }, 600);
-    return opened;
+    *acting = false;
+    return *opened;
 }
 
 // Double-clicks the row; true when a modal window opened meanwhile.
@@ -733,9 +740,9 @@ struct SaveRun {
 SaveRun SaveRowInto(app::TADSForm& form, int row, const fs::path& folder)
 {
     SaveRun run;
-    td::WhenMessageBox(&run.report, 60000);
-    testsupport::AnswerSaveForm(testsupport::U16(folder), 60000);
-    testsupport::CloseProgressWhenDone([&run] { return !run.report.empty(); }, run.buttonAtClose, 60000);
+    td::WhenMessageBox(&run.report);
+    testsupport::AnswerSaveForm(testsupport::U16(folder), td::WaitLimitMs);
+    testsupport::CloseProgressWhenDone([&run] { return !run.report.empty(); }, run.buttonAtClose, td::WaitLimitMs);
     td::DoubleClickRow(List(form), row);
     return run;
 }
@@ -870,13 +877,17 @@ void PrintTo(Input input, std::ostream* os)
 class InputWhileSavingTest : public ServedFileTest, public ::testing::WithParamInterface<Input> {
 protected:
     // Gives the main window the input; a drop comes as the toolkit's or
-    // the shell's, and as a drop block posted to the window.
-    void Deliver(const std::u16string& otherFile)
+    // the shell's, and as a drop block posted to the window, which is
+    // waited for until it is finished. A click and a double-click run
+    // their handlers (and any window they open) before they return.
+    void Deliver(const std::u16string& otherFile, std::size_t unfinishedBefore)
     {
         switch (GetParam()) {
         case Input::Drop:
             td::Drop(form_, {otherFile});
             form_.PostMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(testsupport::NewDropHandle({otherFile})));
+            EXPECT_TRUE(td::WaitUntil([&] { return testsupport::UnfinishedDropHandles() == unfinishedBefore; }))
+                << "the drop posted to the main window was not finished";
             break;
         case Input::ClickOnMake:
             td::Click(MakeButton(form_));
@@ -885,7 +896,6 @@ protected:
             td::DoubleClickRow(List(form_), RowOf(u":binary:$DATA"));
             break;
         }
-        td::WaitUntil([] { return false; }, 400);
     }
 };
 
@@ -903,13 +913,19 @@ TEST_P(InputWhileSavingTest, ChangesNothingAndTheDoubleClickedStreamIsSaved)
     std::u16string targetDuring, statusDuring;
     int otherDialogs = 0;
     testsupport::WhenModalIs(IsSaveForm, [&](forms::TForm& save) {
+        // Another dialog opened by the input is counted and closed; the
+        // watch ends with the input, before the progress dialog comes.
+        auto delivering = std::make_shared<bool>(true);
         td::WhenModal(
-            [&otherDialogs](forms::TForm& other) {
+            [&otherDialogs, delivering](forms::TForm& other) {
+                if (!*delivering)
+                    return;
                 ++otherDialogs;
                 td::CloseBox(other);
             },
-            &save, 300);
-        Deliver(elsewhere.u16("other.txt"));
+            &save);
+        Deliver(elsewhere.u16("other.txt"), unfinishedBefore);
+        *delivering = false;
         rowsDuring = Rows(form_);
         targetDuring = Target(form_);
         statusDuring = Status(form_);
@@ -917,8 +933,8 @@ TEST_P(InputWhileSavingTest, ChangesNothingAndTheDoubleClickedStreamIsSaved)
         td::Click(Get<forms::TButton>(save, u"SaveBtn"));
     });
     std::u16string report, buttonAtClose;
-    td::WhenMessageBox(&report, 60000);
-    testsupport::CloseProgressWhenDone([&report] { return !report.empty(); }, buttonAtClose, 60000);
+    td::WhenMessageBox(&report);
+    testsupport::CloseProgressWhenDone([&report] { return !report.empty(); }, buttonAtClose, td::WaitLimitMs);
 
     td::DoubleClickRow(List(form_), RowOf(u":ZZZ:$DATA"));
 

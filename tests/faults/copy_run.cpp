@@ -9,6 +9,8 @@
 
 #include <climits>
 
+#include <gtest/gtest.h>
+
 #include "platform/forms/test_driver.h"
 #include "tests/support/forms_support.h"
 #include "tests/support/probed_progress.h"
@@ -22,11 +24,13 @@ namespace td = forms::testdriver;
 constexpr auto GiveUp = std::chrono::seconds(60);
 
 std::u16string lastReport;
-bool watching = false;
+// The test the report watch was set for: waits end with their test.
+const ::testing::TestInfo* watching = nullptr;
 
 void WatchReports()
 {
-    if (!std::exchange(watching, true))
+    const ::testing::TestInfo* running = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (std::exchange(watching, running) != running)
         td::WhenMessageBox(&lastReport, INT_MAX);
 }
 
@@ -50,7 +54,7 @@ std::string TakeReport()
     const std::string report = PeekReport();
     if (!report.empty()) {
         lastReport.clear();
-        watching = false;
+        watching = nullptr;
         WatchReports();
     }
     return report;

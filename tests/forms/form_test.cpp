@@ -141,6 +141,24 @@ TEST(FormTest, FormShowRunsEachTimeTheFormIsShown)
     }
 }
 
+// A modal form whose answer never comes (here the test's only wait is
+// for a message box) is closed once the wait limit has passed, with a
+// failure that names it and what the test waited for, instead of holding
+// the test in its loop.
+TEST(FormTest, AModalFormNothingAnswersIsClosedWithAFailureNamingIt)
+{
+    std::vector<std::string> reports;
+    td::OnWaitFailure([&reports](const std::string& text) { reports.push_back(text); });
+    std::u16string box;
+    td::WhenMessageBox(&box, 200);
+    RecordingForm form;
+    EXPECT_EQ(form.ShowModal(), forms::mrCancel);
+    td::OnWaitFailure([](const std::string& text) { ADD_FAILURE() << text; });
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("the modal form RecordingForm \"Recording\" waited 1", 0), 0u) << reports[0];
+    EXPECT_NE(reports[0].find("a message box (0.2 s)"), std::string::npos) << reports[0];
+}
+
 TEST(FormTest, CloseBoxEndsAModalFormWithCancel)
 {
     RecordingForm form;

@@ -34,7 +34,7 @@ inline void SetChecked(forms::TCheckBox& box, bool checked)
 // is up; looks again while one it does not accept is up. Gives up after
 // `timeoutMs`.
 inline void WhenModalIs(std::function<bool(forms::TForm&)> wanted, std::function<void(forms::TForm&)> action,
-                        int timeoutMs = 10000)
+                        int timeoutMs = forms::testdriver::WaitLimitMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     forms::testdriver::WhenModal(

@@ -4,6 +4,8 @@
 #include "platform/forms/test_driver.h"
 
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -21,6 +23,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -31,6 +34,7 @@
 #include <QUrl>
 
 #include "platform/forms/qt/native.h"
+#include "platform/forms/test_wait.h"
 
 namespace forms::testdriver {
 
@@ -57,26 +61,99 @@ QWidget* KeyTarget(const TForm& form)
     return focused ? focused : window;
 }
 
-// Polls every 5 ms for a modal widget `wanted` accepts, then acts on it.
-void Watch(std::function<bool(QWidget*)> wanted, std::function<void(QWidget*)> action, int timeoutMs)
+// A wait for a modal widget: what it wants, what it does then, and what it
+// is for, in words.
+struct TWatcher {
+    std::function<bool(QWidget*)> Wanted;
+    std::function<void(QWidget*)> Action;
+    std::string What;
+    int TimeoutMs;
+    QElapsedTimer Clock;
+    bool Ended = false;
+    ~TWatcher();
+};
+
+// The waits that have neither acted nor given up.
+std::set<TWatcher*>& Pending()
 {
-    struct Watcher {
-        std::function<bool(QWidget*)> Wanted;
-        std::function<void(QWidget*)> Action;
-        QElapsedTimer Clock;
-        int TimeoutMs;
-    };
-    auto watcher = std::make_shared<Watcher>(Watcher{std::move(wanted), std::move(action), {}, timeoutMs});
+    static std::set<TWatcher*> pending;
+    return pending;
+}
+
+TWatcher::~TWatcher() { Pending().erase(this); }
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+std::string Label(QWidget* modal)
+{
+    if (const TForm* form = qt::FormOf(modal))
+        return "the modal form " + Utf8(qt::Text(form->Definition().Name)) + " \"" + Utf8(modal->windowTitle()) + "\"";
+    if (auto* box = qobject_cast<QMessageBox*>(modal))
+        return "the message box \"" + Utf8(box->text()) + "\"";
+    return std::string("the modal window ") + modal->metaObject()->className() + " \"" + Utf8(modal->windowTitle()) +
+           "\"";
+}
+
+// The guard's look at the innermost modal widget (see test_wait.h).
+void GuardTick()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && !modal->isVisible())
+        modal = nullptr;
+    bool answered = false;
+    for (const TWatcher* watcher : Pending())
+        answered = answered || (modal && watcher->Wanted(modal));
+    if (!guard::LeftWaiting(modal, answered, [modal] { return Label(modal); }))
+        return;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
+// Started with the first wait or input; lives as long as the application.
+void GuardModalWindows()
+{
+    static QPointer<QTimer> timer;
+    if (timer || !qApp)
+        return;
+    timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, &GuardTick);
+    timer->start(50);
+}
+
+// The test acts through the driver: its modal windows are attended.
+void Acting()
+{
+    GuardModalWindows();
+    guard::NoteActivity();
+}
+
+// Polls every 5 ms for a modal widget `wanted` accepts, then acts on it.
+void Watch(std::function<bool(QWidget*)> wanted, std::function<void(QWidget*)> action, std::string what,
+           int timeoutMs)
+{
+    Acting();
+    auto watcher = std::make_shared<TWatcher>(TWatcher{std::move(wanted), std::move(action), std::move(what),
+                                                       timeoutMs, {}});
     watcher->Clock.start();
+    Pending().insert(watcher.get());
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [watcher, weak = std::weak_ptr<std::function<void()>>(poll)] {
+        if (watcher->Ended)
+            return;
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible() && watcher->Wanted(modal)) {
+            Pending().erase(watcher.get());
+            guard::NoteActivity();
             watcher->Action(modal);
             return;
         }
-        if (watcher->Clock.elapsed() > watcher->TimeoutMs)
+        if (watcher->Clock.elapsed() > watcher->TimeoutMs) {
+            Pending().erase(watcher.get());
+            guard::NoteGaveUp(watcher->What, watcher->TimeoutMs);
             return;
+        }
         if (auto again = weak.lock())
             QTimer::singleShot(5, [again] { (*again)(); });
     };
@@ -89,12 +166,14 @@ void Watch(std::function<bool(QWidget*)> wanted, std::function<void(QWidget*)> a
 
 void Click(TControl& control)
 {
+    Acting();
     if (auto* button = As<QAbstractButton>(control))
         button->click();
 }
 
 void DoubleClickRow(TListBox& list, int row)
 {
+    Acting();
     auto* widget = As<QListWidget>(list);
     QListWidgetItem* item = widget->item(row);
     if (!widget->isVisible()) {
@@ -114,6 +193,7 @@ void DoubleClickRow(TListBox& list, int row)
 
 void Type(TEdit& edit, char16_t character)
 {
+    Acting();
     auto* widget = As<QLineEdit>(edit);
     widget->setFocus();
     QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(QChar(character)), Qt::NoModifier);
@@ -121,6 +201,7 @@ void Type(TEdit& edit, char16_t character)
 
 void Press(TForm& form, TKey key)
 {
+    Acting();
     static const std::pair<TKey, Qt::Key> Keys[] = {
         {TKey::Tab, Qt::Key_Tab},     {TKey::Escape, Qt::Key_Escape}, {TKey::Enter, Qt::Key_Return},
         {TKey::Backspace, Qt::Key_Backspace}, {TKey::Space, Qt::Key_Space}, {TKey::Up, Qt::Key_Up},
@@ -133,6 +214,7 @@ void Press(TForm& form, TKey key)
 
 bool Drop(TForm& form, const std::vector<std::u16string>& paths)
 {
+    Acting();
     QWidget& window = qt::WindowOf(form);
     if (!window.acceptDrops())
         return false;
@@ -151,10 +233,15 @@ bool Drop(TForm& form, const std::vector<std::u16string>& paths)
     return drop.isAccepted();
 }
 
-void CloseBox(TForm& form) { qt::WindowOf(form).close(); }
+void CloseBox(TForm& form)
+{
+    Acting();
+    qt::WindowOf(form).close();
+}
 
 void Activate(TForm& form)
 {
+    Acting();
     QWidget& window = qt::WindowOf(form);
     window.activateWindow();
     WaitUntil([&window] { return window.isActiveWindow(); }, 2000);
@@ -169,6 +256,7 @@ std::u16string Caption(const TForm& form) { return U16(qt::WindowOf(form).window
 
 std::u16string Caption(const TControl& control)
 {
+    Acting();
     if (auto* label = As<QLabel>(control))
         return U16(label->text());
     if (auto* button = As<QAbstractButton>(control))
@@ -265,6 +353,7 @@ std::u16string AccessibleName(const TControl& control)
 
 std::u16string Focused(const TForm& form)
 {
+    Acting();
     QWidget* focused = qt::WindowOf(form).focusWidget();
     return focused ? U16(focused->objectName()) : std::u16string();
 }
@@ -304,6 +393,7 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
+        Acting();
         if (clock.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -312,10 +402,16 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+void EndWaits()
+{
+    for (TWatcher* watcher : std::exchange(Pending(), {}))
+        watcher->Ended = true;
+}
+
 void WhenModal(std::function<void(TForm&)> action, const TForm* except, int timeoutMs)
 {
     Watch([except](QWidget* modal) { return qt::FormOf(modal) && qt::FormOf(modal) != except; },
-          [action = std::move(action)](QWidget* modal) { action(*qt::FormOf(modal)); }, timeoutMs);
+          [action = std::move(action)](QWidget* modal) { action(*qt::FormOf(modal)); }, "a modal form", timeoutMs);
 }
 
 void WhenMessageBox(std::u16string* text, int timeoutMs)
@@ -326,7 +422,7 @@ void WhenMessageBox(std::u16string* text, int timeoutMs)
               *text = U16(box->text());
               box->accept();
           },
-          timeoutMs);
+          "a message box", timeoutMs);
 }
 
 namespace {
@@ -361,7 +457,7 @@ void WhenFolderDialog(std::function<std::u16string(const TFolderDialog&)> answer
           [answer = std::move(answer)](QWidget* modal) {
               AnswerFolderDialog(static_cast<QFileDialog*>(modal), answer);
           },
-          timeoutMs);
+          "the folder dialog", timeoutMs);
 }
 
 } // namespace forms::testdriver

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <map>
 #include <memory>
-
+#include <string>
+#include <utility>
 
 #include "platform/forms/application.h"
+#include "platform/forms/test_wait.h"
 #include "platform/forms/win/native.h"
 #include "platform/wide.h"
 
@@ -17,6 +19,8 @@
 namespace forms::testdriver {
 
 namespace {
+
+void Acting();
 
 HWND Window(const TControl& control) { return control.Native().Handle; }
 
@@ -66,6 +70,7 @@ void KeyMessage(TForm& form, UINT message, UINT key, LPARAM flags)
 // the one it was pressed in).
 void KeyPress(TForm& form, UINT key)
 {
+    Acting();
     constexpr LPARAM Released = static_cast<LPARAM>(0xC0000001u);
     KeyMessage(form, WM_KEYDOWN, key, 1);
     HWND focus = GetFocus();
@@ -86,24 +91,28 @@ std::u16string MenuText(HMENU menu, int position)
 }
 
 // Polls from a timer of the running loop (modal or not) until `found`
-// gives a window, then stops and hands it to `action`.
+// gives a window, then stops and hands it to `action`; gives up after
+// `timeoutMs`, saying what it waited for.
 class TWatcher {
 public:
-    TWatcher(std::function<HWND()> found, std::function<void(HWND)> action, int timeoutMs)
-        : found_(std::move(found)), action_(std::move(action)),
+    TWatcher(std::function<HWND()> found, std::function<void(HWND)> action, std::string what, int timeoutMs)
+        : found_(std::move(found)), action_(std::move(action)), what_(std::move(what)), timeoutMs_(timeoutMs),
           deadline_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs))
     {
         const UINT_PTR timer = SetTimer(nullptr, 0, 10, &TWatcher::Tick);
         Watching()[timer] = this;
     }
 
-private:
+    // Whether this wait would act at its next tick.
+    bool FindsAWindow() const { return found_() != nullptr; }
+
     static std::map<UINT_PTR, TWatcher*>& Watching()
     {
         static std::map<UINT_PTR, TWatcher*> watching;
         return watching;
     }
 
+private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD)
     {
         const auto entry = Watching().find(timer);
@@ -119,18 +128,28 @@ private:
         KillTimer(nullptr, timer);
         Watching().erase(entry);
         std::unique_ptr<TWatcher> owned(self);
-        if (window)
-            Guarded([&] { owned->action_(window); });
+        if (!window) {
+            guard::NoteGaveUp(owned->what_, owned->timeoutMs_);
+            return;
+        }
+        guard::NoteActivity();
+        Guarded([&] { owned->action_(window); });
     }
 
     std::function<HWND()> found_;
     std::function<void(HWND)> action_;
+    std::string what_;
+    int timeoutMs_;
     std::chrono::steady_clock::time_point deadline_;
 };
 
-void Watch(std::function<HWND()> found, std::function<void(HWND)> action, int timeoutMs)
+void GuardModalWindows();
+
+void Watch(std::function<HWND()> found, std::function<void(HWND)> action, std::string what, int timeoutMs)
 {
-    new TWatcher(std::move(found), std::move(action), timeoutMs);
+    GuardModalWindows();
+    guard::NoteActivity();
+    new TWatcher(std::move(found), std::move(action), std::move(what), timeoutMs);
 }
 
 struct TDialogSearch {
@@ -196,6 +215,63 @@ std::u16string LongestStaticText(HWND dialog)
     return texts.Longest;
 }
 
+std::string Utf8(const std::u16string& text) { return platform::ToUtf8(text); }
+
+// The innermost modal window of this thread: a message box or the folder
+// dialog over the forms, else the modal form made last.
+HWND InnermostModal()
+{
+    if (HWND box = FindSystemDialog(false))
+        return box;
+    if (HWND folder = FindSystemDialog(true))
+        return folder;
+    HWND innermost = nullptr;
+    for (TForm* form : win::LiveForms())
+        if (form->IsModal() && form->Visible())
+            innermost = form->Handle();
+    return innermost;
+}
+
+std::string Label(HWND modal)
+{
+    if (const TForm* form = win::FormOf(modal))
+        return "the modal form " + Utf8(std::u16string(form->Definition().Name)) + " \"" + Utf8(TextOf(modal)) +
+               "\"";
+    if (TreeOf(modal))
+        return "the folder dialog \"" + Utf8(LongestStaticText(modal)) + "\"";
+    return "the message box \"" + Utf8(LongestStaticText(modal)) + "\"";
+}
+
+// The guard's look at the innermost modal window (see test_wait.h).
+void CALLBACK GuardTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND modal = InnermostModal();
+    bool answered = false;
+    for (const auto& [timer, watcher] : TWatcher::Watching())
+        answered = answered || (modal && watcher->FindsAWindow());
+    if (!guard::LeftWaiting(modal, answered, [modal] { return Label(modal); }))
+        return;
+    if (win::FormOf(modal))
+        SendMessageW(modal, WM_SYSCOMMAND, SC_CLOSE, 0);
+    else
+        SendMessageW(modal, WM_COMMAND, TreeOf(modal) ? IDCANCEL : IDOK, 0);
+}
+
+// Started with the first wait or input; a timer of the thread, which
+// every loop's dispatch runs.
+void GuardModalWindows()
+{
+    static const UINT_PTR timer = SetTimer(nullptr, 0, 50, &GuardTick);
+    (void)timer;
+}
+
+// The test acts through the driver: its modal windows are attended.
+void Acting()
+{
+    GuardModalWindows();
+    guard::NoteActivity();
+}
+
 // The selected folder of the folder tree, as the path of its items' texts
 // below the drive (the tree shows "Z:" or a drive's label holding it).
 std::u16string SelectedFolder(HWND tree)
@@ -231,10 +307,15 @@ std::u16string SelectedFolder(HWND tree)
 
 // ---- Input ---------------------------------------------------------------
 
-void Click(TControl& control) { SendMessageW(Window(control), BM_CLICK, 0, 0); }
+void Click(TControl& control)
+{
+    Acting();
+    SendMessageW(Window(control), BM_CLICK, 0, 0);
+}
 
 void DoubleClickRow(TListBox& list, int row)
 {
+    Acting();
     HWND box = Window(list);
     SendMessageW(box, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
     const auto id = static_cast<WORD>(GetDlgCtrlID(box));
@@ -245,6 +326,7 @@ void DoubleClickRow(TListBox& list, int row)
 // may have set the text since the edit got the focus).
 void Type(TEdit& edit, char16_t character)
 {
+    Acting();
     HWND window = Window(edit);
     if (GetFocus() != window)
         SetFocus(window);
@@ -268,6 +350,7 @@ void Press(TForm& form, TKey key)
 
 bool Drop(TForm& form, const std::vector<std::u16string>& paths)
 {
+    Acting();
     if (!(GetWindowLongPtrW(form.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
         return false;
     HDROP drop = platform::NewDropBlock(paths);
@@ -277,10 +360,15 @@ bool Drop(TForm& form, const std::vector<std::u16string>& paths)
     return true;
 }
 
-void CloseBox(TForm& form) { SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }
+void CloseBox(TForm& form)
+{
+    Acting();
+    SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+}
 
 void Activate(TForm& form)
 {
+    Acting();
     SetActiveWindow(form.Handle());
     TApplication::ProcessMessages();
 }
@@ -310,7 +398,11 @@ int ClientHeight(const TForm& form)
 }
 
 std::u16string Caption(const TForm& form) { return TextOf(form.Handle()); }
-std::u16string Caption(const TControl& control) { return TextOf(Window(control)); }
+std::u16string Caption(const TControl& control)
+{
+    guard::NoteActivity();
+    return TextOf(Window(control));
+}
 // The caption's text in the control's font, without the accelerator's
 // "&", and what the kind draws beside it: a check box's box, a button's
 // edges.
@@ -429,6 +521,7 @@ std::u16string AccessibleName(const TControl& control)
 
 std::u16string Focused(const TForm& form)
 {
+    Acting();
     ToFront(form);
     HWND focus = GetFocus();
     return focus && IsChild(form.Handle(), focus) ? NameOf(focus) : std::u16string();
@@ -473,12 +566,21 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
+        Acting();
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         TApplication::ProcessMessages();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
     return true;
+}
+
+void EndWaits()
+{
+    for (const auto& [timer, watcher] : std::exchange(TWatcher::Watching(), {})) {
+        KillTimer(nullptr, timer);
+        delete watcher;
+    }
 }
 
 void WhenModal(std::function<void(TForm&)> action, const TForm* except, int timeoutMs)
@@ -494,7 +596,7 @@ void WhenModal(std::function<void(TForm&)> action, const TForm* except, int time
             if (TForm* form = win::FormOf(window))
                 action(*form);
         },
-        timeoutMs);
+        "a modal form", timeoutMs);
 }
 
 void WhenMessageBox(std::u16string* text, int timeoutMs)
@@ -505,7 +607,7 @@ void WhenMessageBox(std::u16string* text, int timeoutMs)
                   *text = LongestStaticText(box);
               SendMessageW(box, WM_COMMAND, IDOK, 0);
           },
-          timeoutMs);
+          "a message box", timeoutMs);
 }
 
 void WhenFolderDialog(std::function<std::u16string(const TFolderDialog&)> answer, int timeoutMs)
@@ -539,7 +641,7 @@ void WhenFolderDialog(std::function<std::u16string(const TFolderDialog&)> answer
               if (IsWindow(dialog) && IsWindowVisible(dialog))
                   WhenFolderDialog(answer, timeoutMs);
           },
-          timeoutMs);
+          "the folder dialog", timeoutMs);
 }
 
 } // namespace forms::testdriver
