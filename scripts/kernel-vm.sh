@@ -65,7 +65,10 @@ build_initramfs() {
     file=$(modprobe -d "$kdir/root" -S "$version" --show-depends "$module" | awk '{print $2}' | tail -n 1)
     [ -n "$file" ] || { rm -rf "$work"; return 1; }
     n=$((n + 1))
-    xz -dc "$file" > "$work/modules/$n-$module.ko" || { rm -rf "$work"; return 1; }
+    case $file in
+      *.xz) xz -dc "$file" ;;
+      *) cat "$file" ;;
+    esac > "$work/modules/$n-$module.ko" || { rm -rf "$work"; return 1; }
   done
   cat > "$work/init" <<'INIT'
 #!/bin/busybox sh

@@ -103,9 +103,9 @@ std::u16string ShareNote(const std::string& hostPath)
                u"load the cifs module with CIFSMaxBufSize=130048";
     if (answer.error)
         return u" \u2013 the server gave no list of named streams; they may be out of reach on this mount";
-    if (!answer.streams.empty() && posix::MountMapsColons(hostPath))
-        return u" \u2013 named streams cannot be saved from this mount, which maps ':' in names; "
-               u"mount the share with -o nomapposix";
+    if (!answer.streams.empty() && !posix::MountReachesShareStreams(hostPath))
+        return u" \u2013 named streams cannot be saved from this mount; "
+               u"mount the share with -o nomapposix,noserverino";
     return {};
 }
 

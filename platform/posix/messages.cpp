@@ -50,8 +50,8 @@ constexpr SystemMessage SystemMessages[] = {
     {ERROR_CANT_ACCESS_FILE, u"The file cannot be accessed by the system.\r\n"},
     {ERROR_CANT_RESOLVE_FILENAME, u"The name of the file cannot be resolved by the system.\r\n"},
     {ERROR_SHARE_MAPS_STREAM_NAMES,
-     u"This share's mount maps ':' in names, so its named streams cannot be opened; "
-     u"mount the share with -o nomapposix.\r\n"},
+     u"This share's mount cannot open its named streams (it maps ':' in names, or gives a stream its "
+     u"file's inode number); mount the share with -o nomapposix,noserverino.\r\n"},
 };
 
 const std::u16string_view* FindSystemMessage(DWORD code)

@@ -155,6 +155,14 @@ UniqueFd ReadableForLocks(const std::string& host, DWORD access)
     return UniqueFd(OpenRetryingOnSignal(host, O_RDONLY));
 }
 
+// A share's named stream is read straight from the server, past the pages
+// the client caches for its file under the same id. Creating, writing or
+// truncating one fails as on a file system without streams.
+bool CreatesOrWrites(const OpenRequest& request)
+{
+    return WritesOrTruncates(request) || request.disposition == CREATE_NEW;
+}
+
 } // namespace
 
 OpenResult OpenResolved(const ResolvedPath& path, const OpenRequest& request)
@@ -168,9 +176,19 @@ OpenResult OpenResolved(const ResolvedPath& path, const OpenRequest& request)
     if (CheckToOpenHook())
         CheckToOpenHook()(path.host);
     OpenResult result;
-    RawOpen raw = OpenForDisposition(path.host, AccessFlags(request.access), request.disposition);
+    if (path.shareStream && CreatesOrWrites(request)) {
+        result.error = ERROR_INVALID_NAME;
+        return result;
+    }
+    RawOpen raw = path.shareStream
+        ? OpenForDisposition(path.host, O_RDONLY | O_DIRECT, OPEN_EXISTING)
+        : OpenForDisposition(path.host, AccessFlags(request.access), request.disposition);
     if (!raw.fd.valid() && raw.error == EISDIR && request.backupSemantics)
         raw = OpenForDisposition(path.host, O_RDONLY | O_DIRECTORY, OPEN_EXISTING);
+    if (!raw.fd.valid() && path.shareStream && raw.error == ENOENT && request.disposition == OPEN_ALWAYS) {
+        result.error = ERROR_INVALID_NAME;
+        return result;
+    }
     if (!raw.fd.valid()) {
         result.error = OpenError(raw.error, path.host, request.disposition);
         return result;

@@ -1,17 +1,21 @@
 #include "platform/posix/share_mount.h"
 
+#include <optional>
+#include <string>
+
 #include <sys/stat.h>
 
 #include "platform/posix/mount_table.h"
 
 namespace platform::posix {
 
-bool OptionsMapColons(std::string_view options)
+namespace {
+
+bool HasOption(std::string_view options, std::string_view wanted)
 {
     while (!options.empty()) {
         const auto comma = options.find(',');
-        const auto option = options.substr(0, comma);
-        if (option == "mapposix" || option == "mapchars")
+        if (options.substr(0, comma) == wanted)
             return true;
         if (comma == std::string_view::npos)
             break;
@@ -20,13 +24,42 @@ bool OptionsMapColons(std::string_view options)
     return false;
 }
 
-bool MountMapsColons(const std::string& hostPath)
+} // namespace
+
+bool OptionsMapColons(std::string_view options)
+{
+    return HasOption(options, "mapposix") || HasOption(options, "mapchars");
+}
+
+bool OptionsShareInodes(std::string_view options)
+{
+    return HasOption(options, "serverino");
+}
+
+namespace {
+
+// The super options of the mount that holds hostPath, if it is found.
+std::optional<std::string> SuperOptionsOf(const std::string& hostPath)
 {
     struct stat st {};
-    if (::stat(hostPath.c_str(), &st) < 0)
-        return true;
     MountTableEntry mount;
-    return !FindMountOf(st.st_dev, mount) || OptionsMapColons(mount.superOptions);
+    if (::stat(hostPath.c_str(), &st) < 0 || !FindMountOf(st.st_dev, mount))
+        return std::nullopt;
+    return mount.superOptions;
+}
+
+} // namespace
+
+bool MountMapsColons(const std::string& hostPath)
+{
+    const auto options = SuperOptionsOf(hostPath);
+    return !options || OptionsMapColons(*options);
+}
+
+bool MountReachesShareStreams(const std::string& hostPath)
+{
+    const auto options = SuperOptionsOf(hostPath);
+    return options && !OptionsMapColons(*options) && !OptionsShareInodes(*options);
 }
 
 } // namespace platform::posix

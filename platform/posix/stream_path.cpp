@@ -119,14 +119,17 @@ DWORD ResolveAttributeStream(const ParsedStreamPath& parsed, const Item& item, S
 }
 
 // A stream of a share that is no file of that name: the server opens
-// "file:name" itself where the mount passes ':' through; elsewhere the
-// mount's mapping keeps every stream out of reach (and a new one would be
-// a file named with the private character).
+// "file:name" itself where the mount passes ':' through and keeps inode
+// numbers of its own; elsewhere every stream is out of reach (a new one
+// would be a file named with the private character, and a read would give
+// the file's bytes).
 DWORD ResolveShareStream(const ParsedStreamPath& parsed, const Item& item, ResolvedPath& out)
 {
-    if (parsed.kind == Kind::NamedStream && MountMapsColons(item.path))
+    if (parsed.kind == Kind::NamedStream && !MountReachesShareStreams(item.path))
         return ERROR_SHARE_MAPS_STREAM_NAMES;
-    return ApplyStreamSyntax(parsed, item, out);
+    const DWORD error = ApplyStreamSyntax(parsed, item, out);
+    out.shareStream = !error && out.isStream();
+    return error;
 }
 
 // The file before the colon is missing: whether it could be created with
@@ -235,9 +238,14 @@ DWORD ResolvePath(std::u16string_view path, ResolvedPath& out)
     const auto where = ChooseStreamLayout(item.path, !item.unfollowable);
     if (!where.error && where.layout == StreamLayout::VolumeStreams)
         return ApplyStreamSyntax(parsed, item, out);
+    // Where the share's mount passes ':' to the server, "file:name" is the
+    // server's stream even though it exists as a whole.
+    const bool shareStreams = !where.error && where.layout == StreamLayout::ShareStreams;
+    if (shareStreams && !MountMapsColons(item.path))
+        return ResolveShareStream(parsed, item, out);
     if (Exists(whole))
         return SetWhole(out, whole);
-    if (!where.error && where.layout == StreamLayout::ShareStreams)
+    if (shareStreams)
         return ResolveShareStream(parsed, item, out);
     if (!where.error)
         return ResolveAttributeStream(parsed, item, where.layout, out);

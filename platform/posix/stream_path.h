@@ -52,6 +52,11 @@ struct ResolvedPath {
     // "file:name"): the attribute's name, and the layout it belongs to.
     std::string attribute;
     StreamLayout attributeLayout = StreamLayout::ServerAttributes;
+    // A named stream of a share mounted by the kernel's SMB client. The
+    // client files a stream under the server's id of its file, so the two
+    // would share cached pages: such a stream is read past the cache and
+    // never written.
+    bool shareStream = false;
     bool isStream() const { return !stream.empty(); }
 };
 

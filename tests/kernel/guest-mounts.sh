@@ -10,7 +10,9 @@
 #   VELMORA_KERNEL_SMB_DEFAULT     the suite's smbd share "typed" (streams in
 #                                  extended attributes), mounted by the
 #                                  kernel's client, vers=3.1.1, default options
-#   VELMORA_KERNEL_SMB_NOMAPPOSIX  the same share with nomapposix
+#   VELMORA_KERNEL_SMB_NOMAPPOSIX  the same share with nomapposix,noserverino
+#   VELMORA_KERNEL_SMB_SERVERINO   the same share with nomapposix alone (the
+#                                  server's inode numbers)
 #   VELMORA_SAMBA_DIR              the server's folder (port, share/)
 #   VELMORA_KERNEL_NFS3            the kernel's NFS server, mounted with vers=3
 #   VELMORA_KERNEL_NFS42           the same export with vers=4.2
@@ -62,14 +64,18 @@ kernel_mounts_smb() {
   # Guest access; the user's ids on every file, so that both root and the
   # user may write.
   options="vers=3.1.1,port=$port,guest,$(kernel_user_ids),forceuid,forcegid,file_mode=0664,dir_mode=0775"
-  for name in default nomapposix; do
+  for name in default nomapposix serverino; do
     local dir="$kernel_mounts_base/smb-$name" extra=""
-    [ "$name" = default ] || extra=",$name"
+    case $name in
+    nomapposix) extra=",nomapposix,noserverino" ;;
+    serverino) extra=",nomapposix" ;;
+    esac
     mkdir -p "$dir"
     if kernel_mount_retried "$dir" -t cifs "//127.0.0.1/typed" "$dir" -o "$options$extra"; then
       case $name in
       default) export VELMORA_KERNEL_SMB_DEFAULT=$dir ;;
       nomapposix) export VELMORA_KERNEL_SMB_NOMAPPOSIX=$dir ;;
+      serverino) export VELMORA_KERNEL_SMB_SERVERINO=$dir ;;
       esac
     else
       kernel_mount_failed "cifs $name: $(cat "$dir.log")"
@@ -162,7 +168,7 @@ kernel_mounts_start() {
 kernel_mounts_stop() {
   local repo dir pid
   repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-  for dir in smb-default smb-nomapposix nfs-3 nfs-4.2 ntfs3 ntfs-3g; do
+  for dir in smb-default smb-nomapposix smb-serverino nfs-3 nfs-4.2 ntfs3 ntfs-3g; do
     mountpoint -q "$kernel_mounts_base/$dir" && umount "$kernel_mounts_base/$dir"
   done
   [ -d /proc/fs/nfsd ] && rpc.nfsd 0 2>/dev/null

@@ -19,6 +19,7 @@ std::filesystem::path MountRoot(const char* variable, std::string* reason = null
 
 inline constexpr const char* SmbDefault = "VELMORA_KERNEL_SMB_DEFAULT";
 inline constexpr const char* SmbNoMapPosix = "VELMORA_KERNEL_SMB_NOMAPPOSIX";
+inline constexpr const char* SmbServerIno = "VELMORA_KERNEL_SMB_SERVERINO";
 inline constexpr const char* Nfs3 = "VELMORA_KERNEL_NFS3";
 inline constexpr const char* Nfs42 = "VELMORA_KERNEL_NFS42";
 inline constexpr const char* Ntfs3 = "VELMORA_KERNEL_NTFS3";

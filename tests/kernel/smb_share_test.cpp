@@ -1,10 +1,11 @@
 // A share of the suite's own Samba server mounted by the kernel's SMB
-// client, with the default options and with nomapposix: streams written by
-// smbclient as a Windows client writes them are listed after the main
-// stream in the server's order by both strategies and in the window; a
-// stream is saved byte for byte where the mount passes ':' to the server
-// and refused with the option to use where it does not; files are created
-// and read in the share's folders as in local ones.
+// client, with the default options, with nomapposix,noserverino and with
+// nomapposix alone: streams written by smbclient as a Windows client writes
+// them are listed after the main stream in the server's order by both
+// strategies and in the window; a stream is saved byte for byte where the
+// mount passes ':' to the server and keeps inode numbers of its own, and
+// refused with the options to use elsewhere; files are created and read in
+// the share's folders as in local ones.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -169,14 +170,18 @@ std::size_t Occurrences(const std::string& text, const std::string& word)
     return count;
 }
 
-bool MapsColons(const char* mount) { return std::string(mount) == kerneltest::SmbDefault; }
+// Only nomapposix with noserverino reaches the streams: by default ':' is
+// mapped, and with the server's inode numbers a stream is read as its file.
+bool CannotReachStreams(const char* mount) { return std::string(mount) != kerneltest::SmbNoMapPosix; }
+
+constexpr const char* NeededOptions = "nomapposix,noserverino";
 
 std::string MountName(const ::testing::TestParamInfo<const char*>& info)
 {
     return kerneltest::ShortName(info.param);
 }
 
-const auto BothMounts = ::testing::Values(kerneltest::SmbDefault, kerneltest::SmbNoMapPosix);
+const auto SmbMounts = ::testing::Values(kerneltest::SmbDefault, kerneltest::SmbNoMapPosix, kerneltest::SmbServerIno);
 
 using MountAndStrategy = std::tuple<const char*, bool>;
 
@@ -215,14 +220,14 @@ TEST_P(SmbListing, WindowShowsTheRowsAndSaysOnceWhatTheMountNeeds)
         ASSERT_TRUE(td::Drop(form, {folder.U16(item)}));
         EXPECT_EQ(WindowRows(form), folder.ExpectedRows(item));
         const std::string status = platform::ToUtf8(td::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar")));
-        if (MapsColons(Mount()))
-            EXPECT_EQ(Occurrences(status, "nomapposix"), 1u) << status;
+        if (CannotReachStreams(Mount()))
+            EXPECT_EQ(Occurrences(status, NeededOptions), 1u) << status;
         else
             EXPECT_EQ(status, "ok!");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Mounts, SmbListing, ::testing::Combine(BothMounts, ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Mounts, SmbListing, ::testing::Combine(SmbMounts, ::testing::Bool()),
                          [](const auto& test) {
                              return kerneltest::ShortName(std::get<0>(test.param))
                                  + (std::get<1>(test.param) ? "_backup_walk" : "_find_stream");
@@ -252,7 +257,7 @@ TEST_P(SmbWindow, DoubleClickSavesEveryByteOrSaysWhichOptionToUse)
         SCOPED_TRACE(item);
         ASSERT_TRUE(td::Drop(form, {folder.U16(item)}));
         ASSERT_EQ(WindowRows(form), folder.ExpectedRows(item)) << "every stream has its row to save";
-        if (!MapsColons(GetParam())) {
+        if (!CannotReachStreams(GetParam())) {
             const auto saved = faults::SaveEachNamedRow(form, item, out.path());
             EXPECT_EQ(saved.size(), item == "d" ? 1u : 2u);
             for (const faults::SavedRow& row : saved) {
@@ -266,7 +271,7 @@ TEST_P(SmbWindow, DoubleClickSavesEveryByteOrSaysWhichOptionToUse)
         for (std::size_t row = item == "d" ? 0 : 1; row < names.size(); ++row) {
             SCOPED_TRACE(platform::ToUtf8(names[row]));
             const faults::UserRun run = faults::SaveRowThroughWindow(form, static_cast<int>(row), out.path());
-            EXPECT_NE(run.report.find("nomapposix"), std::string::npos) << run.report;
+            EXPECT_NE(run.report.find(NeededOptions), std::string::npos) << run.report;
             EXPECT_NE(run.buttonAtClose, u"&Ok");
             const fs::path file = out.path() / platform::ToUtf8(dialogs::ProposedSaveName(platform::FromUtf8(item) + names[row]));
             const std::string name = platform::ToUtf8(names[row].substr(1, names[row].size() - 7));
@@ -323,7 +328,7 @@ TEST_P(SmbWindow, TestDataIsWrittenOrStopsAtTheFirstStream)
         failure = error.what();
     }
     EXPECT_EQ(testsupport::ReadBytes(dir / "velmora.txt"), testsupport::BomLe("ABCDEFG"));
-    if (MapsColons(GetParam()) || !failure.empty()) {
+    if (CannotReachStreams(GetParam()) || !failure.empty()) {
         const std::string head = "Cannot create file \"" + (dir / "velmora.txt:ZZZ").string() + "\". ";
         EXPECT_EQ(failure.substr(0, head.size()), head);
         EXPECT_EQ(Entries(dir), std::vector<std::string>{"velmora.txt"});
@@ -345,6 +350,6 @@ TEST_P(SmbWindow, OpeningAShareFileForReadingWithNoSharingWorks)
     CloseHandle(file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mounts, SmbWindow, BothMounts, MountName);
+INSTANTIATE_TEST_SUITE_P(Mounts, SmbWindow, SmbMounts, MountName);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/posix/share_streams.h"
 
 using platform::posix::OptionsMapColons;
+using platform::posix::OptionsShareInodes;
 using platform::posix::ParseFileStreamInformation;
 using platform::posix::ShareStream;
 
@@ -183,6 +184,26 @@ TEST(ShareMountOptions, TheClientsMappingOptionsMapColons)
     };
     for (const Case& c : cases)
         EXPECT_EQ(OptionsMapColons(c.options), c.maps) << c.options;
+}
+
+// The client shows "serverino" where it takes the server's numbers and
+// nothing where it was mounted with noserverino.
+TEST(ShareMountOptions, TheServersInodeNumbersAreShownAsServerino)
+{
+    struct Case {
+        const char* options;
+        bool shares;
+    };
+    const Case cases[] = {
+        {"rw,vers=3.1.1,cache=strict,username=u,addr=127.0.0.1,soft,nounix,serverino,mapposix,rsize=4194304", true},
+        {"serverino", true},
+        {"rw,vers=3.1.1,sec=none,cache=strict,uid=4242,forceuid,soft,nounix,reparse=nfs,rsize=4194304", false},
+        {"rw,noserverino", false},
+        {"rw,serverinox,username=serverino", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OptionsShareInodes(c.options), c.shares) << c.options;
 }
 
 } // namespace
