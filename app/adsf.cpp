@@ -9,14 +9,16 @@
 #include "platform/runtime/syserror.h"
 #include "platform/shell.h"
 #include "shared/dropped_files.h"
+#include "shared/shown_text.h"
 
 namespace app {
 
 namespace {
 
+// A row: the name, with what cannot be seen in it written visibly, and the size.
 std::u16string RowText(const std::u16string& name, std::int64_t size)
 {
-    const std::u16string shownName = name.empty() ? u"n/a" : u"<" + name + u">";
+    const std::u16string shownName = name.empty() ? u"n/a" : u"<" + shared::ShownText(name) + u">";
     return u"name=" + shownName + u", size=" + platform::Decimal(size);
 }
 
@@ -90,7 +92,8 @@ void TADSForm::WMDropFiles(forms::TMessage& message)
 
 void TADSForm::ListStreams(const std::u16string& target, ads::TFindStreamData& enumeration)
 {
-    TrgLB.SetCaption(target);
+    FTarget = target;
+    TrgLB.SetCaption(shared::ShownText(target));
     ADSLBox.Clear();
     FStreamNames->clear();
     ads::ForceBackupRead = !UseAPICBox.Checked();
@@ -115,11 +118,12 @@ void TADSForm::AddStreamRow(std::size_t row, const std::u16string& name, std::in
 }
 
 // ERROR_HANDLE_EOF is the normal end: no (further) data stream. A volume
-// that hides its named streams is told of after the "ok!".
+// that hides its named streams is told of after the "ok!", the names it
+// gives shown as the rows show them.
 void TADSForm::ShowEnumerationEnd(DWORD lastError)
 {
     if (lastError == ERROR_HANDLE_EOF) {
-        StsBar.SetSimpleText(u"ok!" + platform::HiddenStreamsNote(TrgLB.Caption()));
+        StsBar.SetSimpleText(u"ok!" + shared::ShownText(platform::HiddenStreamsNote(FTarget)));
         return;
     }
     StsBar.SetSimpleText(u"err(" + platform::Decimal(lastError) + u"):" + runtime::SysErrorMessage(lastError));
@@ -140,7 +144,7 @@ void TADSForm::ADSLBoxDblClick(forms::TControl*)
     if (name.empty() || name == u"::$DATA")
         return;
     const std::int64_t size = FStreamSizes[static_cast<std::size_t>(row)];
-    const std::u16string target = TrgLB.Caption();
+    const std::u16string target = FTarget;
     std::u16string destination;
     if (!dialogs::ShowSaveForm(this, FileNamePart(target) + name, destination))
         return;

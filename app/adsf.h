@@ -45,6 +45,9 @@ private:
     forms::TButton& MakeBtn;
     forms::TStatusBar& StsBar;
 
+    // The target's path as dropped; TrgLB shows it with what cannot be seen
+    // in it written visibly.
+    std::u16string FTarget;
     std::unique_ptr<TStringList> FStreamNames;
     std::vector<std::int64_t> FStreamSizes;
 };

@@ -5,6 +5,7 @@
 #include "dialogs/savef_form.h"
 #include "dialogs/savename.h"
 #include "shared/file_name_check.h"
+#include "shared/shown_text.h"
 
 namespace dialogs {
 
@@ -39,7 +40,7 @@ TSaveForm::TSaveForm(forms::TForm* owner)
 
 bool TSaveForm::Execute(const std::u16string& displayName, std::u16string& path)
 {
-    ADSNameLB.SetCaption(displayName);
+    ADSNameLB.SetCaption(shared::ShownText(displayName));
     NameEd.SetText(ProposedSaveName(displayName));
     FolderEd.SetText(CurrentDirectory());
     if (ShowModal() != forms::mrOk)

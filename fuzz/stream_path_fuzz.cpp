@@ -40,8 +40,11 @@ void CheckParse(std::u16string_view path)
     }
     FUZZ_CHECK(colon != std::u16string_view::npos);
     FUZZ_CHECK(parsed.file == path.substr(0, colon));
-    FUZZ_CHECK(parsed.name.find(u':') == std::u16string_view::npos);
     FUZZ_CHECK(parsed.name == path.substr(colon + 1, parsed.name.size()));
+    // After a stream's name: nothing, or its type ":$DATA" in any case.
+    const std::u16string_view type = path.substr(colon + 1 + parsed.name.size());
+    if (parsed.kind != Kind::InvalidName)
+        FUZZ_CHECK(type.empty() || (type.size() == 6 && type[0] == u':' && type[1] == u'$'));
     switch (parsed.kind) {
     case Kind::MainStream:
         FUZZ_CHECK(parsed.name.empty());

@@ -4,9 +4,17 @@ namespace platform {
 
 namespace {
 
-// Bytes that are not valid UTF-8 travel as lone low surrogates
-// U+DC80..U+DCFF, so any host file name survives the round trip.
+// Bytes that are not part of valid UTF-8 travel as lone low surrogates
+// U+DC80..U+DCFF, one per byte, so any host file name survives the round
+// trip. This cannot collide with a valid name: a valid UTF-8 sequence
+// never decodes to a surrogate (encoded surrogates are themselves invalid
+// and so escaped byte by byte), and every byte escaped is 0x80 or above,
+// since ASCII is always valid. ToUtf8 joins a surrogate pair before it
+// looks at an escape, and FromUtf8 makes a high surrogate only as the
+// first half of a pair.
 constexpr char16_t EscapeBase = 0xDC00;
+constexpr char16_t FirstEscape = EscapeBase + 0x80;
+constexpr char16_t LastEscape = EscapeBase + 0xFF;
 
 void AppendUtf8(std::string& out, char32_t c)
 {
@@ -85,10 +93,12 @@ std::string ToUtf8(std::u16string_view s)
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char16_t u = s[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
             AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00));
             ++i;
-        } else if (u >= EscapeBase + 0x80 && u <= EscapeBase + 0xFF) {
+        } else if (u >= FirstEscape && u <= LastEscape) {
             out += static_cast<char>(u - EscapeBase);
         } else {
             AppendUtf8(out, u);
@@ -101,6 +111,10 @@ void AppendFromUtf8(std::u16string& out, std::string_view s)
 {
     out.reserve(out.size() + s.size());
     for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            out += static_cast<char16_t>(s[i++]);
+            continue;
+        }
         char32_t c = 0;
         const std::size_t len = DecodeUtf8(s, i, c);
         if (len == 0) {
@@ -118,6 +132,13 @@ std::u16string FromUtf8(std::string_view s)
     std::u16string out;
     AppendFromUtf8(out, s);
     return out;
+}
+
+int CarriedHostByte(char16_t unit)
+{
+    if (!HostNamesAreBytes || unit < FirstEscape || unit > LastEscape)
+        return -1;
+    return unit - EscapeBase;
 }
 
 std::u16string Decimal(std::int64_t value) { return FromUtf8(std::to_string(value)); }

@@ -28,10 +28,20 @@ inline std::u16string FromWide(const WCHAR* s)
 // Text of a fixed WCHAR array up to its first NUL, at most `capacity` units.
 std::u16string FromWideBounded(const WCHAR* s, std::size_t capacity);
 
+// Host text and program text. A host name need not be valid UTF-8: each
+// byte that is not part of a valid sequence is carried as a lone surrogate
+// of its own and turned back into that byte, so every host name survives
+// FromUtf8 and ToUtf8 unchanged.
 std::string ToUtf8(std::u16string_view s);
 std::u16string FromUtf8(std::string_view s);
 // FromUtf8 appended to `out`.
 void AppendFromUtf8(std::u16string& out, std::string_view s);
+
+// Whether the host's names are bytes (POSIX) rather than UTF-16 (Windows).
+extern const bool HostNamesAreBytes;
+// The host byte that `unit` carries: 0x80..0xFF where host names are bytes
+// and `unit` is the lone surrogate FromUtf8 made of it; -1 otherwise.
+int CarriedHostByte(char16_t unit);
 
 // A number as decimal text.
 std::u16string Decimal(std::int64_t value);

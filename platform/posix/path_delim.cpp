@@ -3,4 +3,5 @@
 namespace platform {
 const char16_t PathDelim = u'/';
 const std::u16string_view FileNameDelims = u"/";
+const bool HostNamesAreBytes = true;
 }

@@ -20,12 +20,24 @@ namespace {
 
 using Kind = ParsedStreamPath::Kind;
 
-Kind ClassifyStream(std::u16string_view base, std::u16string_view name, bool hasType,
-                    std::u16string_view type)
+constexpr std::u16string_view DataType = u":$DATA";
+
+// ":$DATA" in any case.
+bool IsDataType(std::u16string_view type)
+{
+    return type.size() == DataType.size() && type.front() == u':' && IsDataStreamType(type.substr(1));
+}
+
+// "name:" or "name:$TYPE", a type other than $DATA.
+bool NamesOtherType(std::u16string_view rest)
+{
+    const auto typeColon = rest.rfind(u':');
+    return typeColon != std::u16string_view::npos && (typeColon + 1 == rest.size() || rest[typeColon + 1] == u'$');
+}
+
+Kind ClassifyStream(std::u16string_view base, std::u16string_view name, bool hasType)
 {
     if (base.empty())
-        return Kind::InvalidName;
-    if (hasType && !IsDataStreamType(type))
         return Kind::InvalidName;
     if (name.empty())
         return hasType ? Kind::MainStream : Kind::InvalidName;
@@ -72,6 +84,7 @@ void SetItem(ResolvedPath& out, const Item& item)
     out.unfollowable = item.unfollowable;
     out.attribute.clear();
     out.attributeLayout = StreamLayout::ServerAttributes;
+    out.shareStream = false;
 }
 
 // The whole path as one item, a link resolved.
@@ -161,11 +174,14 @@ ParsedStreamPath ParseStreamPath(std::u16string_view path)
         return parsed;
     parsed.file = path.substr(0, colon);
     const auto rest = path.substr(colon + 1);
-    const auto typeColon = rest.find(u':');
-    parsed.name = rest.substr(0, typeColon);
-    const bool hasType = typeColon != std::u16string_view::npos;
-    const auto type = hasType ? rest.substr(typeColon + 1) : std::u16string_view();
-    parsed.kind = ClassifyStream(path.substr(lastStart, colon - lastStart), parsed.name, hasType, type);
+    // The name runs up to a final ":$DATA": a name may hold colons (ntfs-3g
+    // lets Linux programs make "a:b"). Without that type, a last part that
+    // is empty or begins with "$" is another type, which Windows refuses.
+    const bool hasType = rest.size() >= DataType.size() && IsDataType(rest.substr(rest.size() - DataType.size()));
+    parsed.name = hasType ? rest.substr(0, rest.size() - DataType.size()) : rest;
+    parsed.kind = ClassifyStream(path.substr(lastStart, colon - lastStart), parsed.name, hasType);
+    if (!hasType && NamesOtherType(rest))
+        parsed.kind = Kind::InvalidName;
     return parsed;
 }
 

@@ -1,6 +1,8 @@
 // Paths that name a data stream: "file:name", "file:name:$DATA" (type in
-// any case) and "file::$DATA" for the file itself. Only a colon in the last
-// component names a stream.
+// any case) and "file::$DATA" for the file itself. The first colon of the
+// last component begins the stream; its name runs up to a final ":$DATA"
+// and may hold colons of its own ("file:a:b:$DATA" and "file:a:b" are the
+// stream "a:b"; "file:a:$X" and "file:a:" name another type, refused).
 #pragma once
 
 #include <string>

@@ -633,6 +633,70 @@ TEST_F(ScriptedRowsTest, AtADriveRootTheDisplayNameIsTheStreamNameAlone)
     EXPECT_EQ(shownName, u":s:$DATA");
 }
 
+// Names whose characters cannot be seen, each beside the row that shows
+// it: every such character is written visibly, a "<" of the name itself
+// too, so no two of these rows (nor a row of the plain name) look alike,
+// none turns or breaks the rest of its row, and each ends with its size.
+struct ShownRowCase {
+    std::u16string name;
+    std::u16string row;
+};
+
+// A byte of a host name that is not text, where names are bytes; a lone
+// surrogate on Windows.
+const std::u16string ShownDCFF = platform::HostNamesAreBytes ? u"<xFF>" : u"<U+DCFF>";
+
+const std::vector<ShownRowCase> ShownRowCases = {
+    {u":photo.jpg:$DATA", u"name=<:photo.jpg:$DATA>, size=1"},
+    {u":photo\u202Egpj.exe\u202C:$DATA", u"name=<:photo<U+202E>gpj.exe<U+202C>:$DATA>, size=2"},
+    {u":photo\u200B.jpg:$DATA", u"name=<:photo<U+200B>.jpg:$DATA>, size=3"},
+    {u":photo\r.jpg:$DATA", u"name=<:photo<U+000D>.jpg:$DATA>, size=4"},
+    {u":photo\u00AD.jpg:$DATA", u"name=<:photo<U+00AD>.jpg:$DATA>, size=5"},
+    {u":line\nfeed\t:$DATA", u"name=<:line<U+000A>feed<U+0009>:$DATA>, size=6"},
+    {u":\u2066a\u2069\u200F\u061C\u200D\u2060\u2062:$DATA", u"name=<:<U+2066>a<U+2069><U+200F><U+061C><U+200D><U+2060><U+2062>:$DATA>, size=7"},
+    {u":\uFEFF\u2028\u2029\u007F\u0085\u0001:$DATA", u"name=<:<U+FEFF><U+2028><U+2029><U+007F><U+0085><U+0001>:$DATA>, size=8"},
+    {u":lone\xD800:$DATA", u"name=<:lone<U+D800>:$DATA>, size=9"},
+    {u":lone\xDCFF:$DATA", u"name=<:lone" + ShownDCFF + u":$DATA>, size=10"},
+    {u":<U+202E>:$DATA", u"name=<:<U+003C>U+202E>:$DATA>, size=11"},
+    {u":a\\n<b>:$DATA", u"name=<:a\\n<U+003C>b>:$DATA>, size=12"},
+    {u":\U0001F600\u96F2\uFE0F\U000E0041:$DATA", u"name=<:\U0001F600\u96F2<U+FE0F><U+E0041>:$DATA>, size=13"},
+};
+
+TEST_F(ScriptedRowsTest, EveryCharacterThatCannotBeSeenIsShownAsAnEscape)
+{
+    testsupport::BackupScript script;
+    Texts names;
+    Texts rows;
+    for (std::size_t i = 0; i < ShownRowCases.size(); ++i) {
+        script.Record(BACKUP_ALTERNATE_DATA, ShownRowCases[i].name, static_cast<std::int64_t>(i + 1));
+        names.push_back(ShownRowCases[i].name);
+        rows.push_back(ShownRowCases[i].row);
+    }
+    DropWithRecords(dir_.u16(), std::move(script));
+    EXPECT_EQ(Rows(form_), rows);
+    EXPECT_EQ(form_.StreamNames(), names) << "the names themselves are kept as listed";
+}
+
+// The save dialog shows the display name as the rows do; the proposed name
+// follows the naming rules on the true name, and the stream opened is the
+// true one.
+TEST_F(ScriptedRowsTest, TheSaveDialogShowsTheNameAsTheRowsDoAndProposesTheTrueName)
+{
+    const std::u16string target = dir_.u16() + platform::PathDelim + u"a\u202Eb";
+    DropWithRecords(target, testsupport::BackupScript().Record(BACKUP_ALTERNATE_DATA, u":x\u00ADy\u200B:$DATA", 5));
+    EXPECT_EQ(Target(form_), dir_.u16() + platform::PathDelim + u"a<U+202E>b");
+    std::u16string shownName;
+    std::u16string proposed;
+    testsupport::WhenModalIs(IsSaveForm, [&](forms::TForm& save) {
+        shownName = td::Caption(Get<forms::TLabel>(save, u"ADSNameLB"));
+        proposed = td::Caption(Get<forms::TEdit>(save, u"NameEd"));
+        td::Click(Get<forms::TButton>(save, u"CancelBtn"));
+    });
+    td::DoubleClickRow(List(form_), 0);
+    EXPECT_EQ(shownName, u"a<U+202E>b:x<U+00AD>y<U+200B>:$DATA");
+    EXPECT_EQ(proposed, u"a\u202Eb.x\u00ADy\u200B");
+}
+
 // Only a name that is exactly "::$DATA" is refused as the main stream.
 struct RefusalCase {
     std::u16string name;

@@ -1,16 +1,18 @@
 // Names that are hard to carry: stream names with control characters (as
 // Windows gives some of its own, "\x05SummaryInformation"), with characters
-// outside the Basic Multilingual Plane, of exactly 255 UTF-16 units; a
-// Linux file name holding a colon on a file system without named streams;
-// a Linux file name that is not UTF-8. Each is listed as it is, saved byte
-// for byte where it can be, and refused with a clear report where not.
+// outside the Basic Multilingual Plane, of exactly 255 UTF-16 units, with
+// a colon of their own; a Linux file name holding a colon on a file system
+// without named streams; a Linux file name that is not UTF-8, beside one
+// that looks like it. Each is listed as it is, saved byte for byte where it
+// can be, and refused with a clear report where not.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
+#include <sys/xattr.h>
 
 #include "app/adsf.h"
 #include "dialogs/savename.h"
@@ -18,8 +20,10 @@
 #include "tests/faults/copy_run.h"
 #include "tests/faults/fault_support.h"
 #include "tests/faults/process_usage.h"
+#include "tests/faults/window_user.h"
 #include "platform/forms/test_driver.h"
 #include "tests/support/forms_support.h"
+#include "tests/support/save_dialogs.h"
 #include "tests/support/test_volume.h"
 #include "tests/support/stream_binding.h"
 
@@ -163,11 +167,113 @@ TEST_P(HardFileName, NameThatIsNotUtf8IsListed)
 
     Drop(form, U16(file));
 
-    EXPECT_FALSE(Target(form).empty());
-    EXPECT_EQ(platform::ToUtf8(Target(form)), file.string()) << "the name comes back unchanged";
+    EXPECT_EQ(Target(form), plain.u16() + u"/caf<xE9><xFF>.txt") << "the bytes that are not text shown as bytes";
     EXPECT_EQ(form.StreamNames(), (std::vector<std::u16string>{u"::$DATA"}));
     EXPECT_EQ(form.StreamSizes(), (std::vector<std::int64_t>{12}));
     EXPECT_EQ(forms::testdriver::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar")), u"ok!");
+}
+
+// ntfs-3g lets Linux programs name a stream with a colon ("a:b"), which
+// Windows cannot: it is listed beside the stream "a" and each is saved
+// byte for byte, under the names the naming rules propose ("o.ab", "o.a").
+TEST_P(HardFileName, StreamNamedWithAColonIsSavedByteForByte)
+{
+    REQUIRE_NTFS();
+    faults::WarmUpWindows();
+    testsupport::ScratchDir dir(testsupport::NtfsTestParent());
+    testsupport::ScratchDir out(testsupport::PlainTestParent());
+    const std::string bytes = faults::Pattern(20000);
+    testsupport::WriteBytes(dir.path() / "o", "main");
+    testsupport::WriteBytes(dir.path() / "o:a:b", bytes);
+    testsupport::WriteBytes(dir.path() / "o:a", "stream a");
+    app::TADSForm form;
+
+    Drop(form, dir.u16("o"));
+
+    std::vector<std::u16string> names = form.StreamNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"::$DATA", u":a:$DATA", u":a:b:$DATA"}));
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const auto& row : faults::SaveEachNamedRow(form, "o", out.path()))
+        saved.emplace_back(row.name, row.bytes);
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(saved, (std::vector<std::pair<std::string, std::string>>{{"a", "stream a"}, {"a:b", bytes}}));
+    EXPECT_EQ(testsupport::ReadBytes(out.path() / "o.ab"), bytes);
+}
+
+// The process's current directory for one test.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    ~CurrentDirectory() { fs::current_path(previous_); }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+void SetAttribute(const fs::path& path, const std::string& name, const std::string& value)
+{
+    ASSERT_EQ(::setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0), 0) << name;
+}
+
+// What the save dialog showed and proposed.
+struct SaveDialogSeen {
+    std::u16string streamCaption;
+    std::u16string name;
+    std::u16string folder;
+};
+
+// A file named with bytes that are not UTF-8 (as an old Latin-1 or
+// Shift-JIS disk gives them) beside a file named with two U+FFFD in their
+// place, each with a stream kept as a Samba server keeps it. Dropped as a
+// file manager drops it (the bytes percent-encoded in the URI), the first
+// is listed, shown with its bytes and saved, with the name it proposes,
+// into the current folder, itself named with such a byte.
+TEST_P(HardFileName, NameThatIsNotUtf8BesideALookAlikeIsListedAndSaved)
+{
+    REQUIRE_PLAIN_FS();
+    faults::WarmUpWindows();
+    testsupport::ScratchDir plain(testsupport::PlainTestParent());
+    const fs::path bytesName = plain.path() / "\xFF\xFE";
+    const fs::path lookAlike = plain.path() / "\xEF\xBF\xBD\xEF\xBF\xBD";
+    testsupport::WriteBytes(bytesName, "0123456789");
+    testsupport::WriteBytes(lookAlike, "not this file!!");
+    SetAttribute(bytesName, "user.DosStream.s:$DATA", std::string("right\0", 6));
+    SetAttribute(lookAlike, "user.DosStream.s:$DATA", std::string("the wrong one\0", 14));
+    const fs::path folder = plain.path() / "out\xFF";
+    fs::create_directory(folder);
+    const CurrentDirectory current(folder);
+    app::TADSForm form;
+
+    Drop(form, U16(bytesName));
+
+    EXPECT_EQ(Target(form), plain.u16() + u"/<xFF><xFE>");
+    EXPECT_EQ(forms::testdriver::Rows(testsupport::Get<forms::TListBox>(form, u"ADSLBox")),
+              (std::vector<std::u16string>{u"name=<::$DATA>, size=10", u"name=<:s:$DATA>, size=5"}));
+    EXPECT_EQ(forms::testdriver::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar")), u"ok!");
+
+    SaveDialogSeen seen;
+    testsupport::WhenModalIs([](forms::TForm& modal) { return dynamic_cast<dialogs::TSaveForm*>(&modal) != nullptr; },
+                             [&seen](forms::TForm& save) {
+                                 namespace td = forms::testdriver;
+                                 seen.streamCaption = td::Caption(testsupport::Get<forms::TLabel>(save, u"ADSNameLB"));
+                                 seen.name = testsupport::Get<forms::TEdit>(save, u"NameEd").Text();
+                                 seen.folder = testsupport::Get<forms::TEdit>(save, u"FolderEd").Text();
+                                 td::Click(testsupport::Get<forms::TButton>(save, u"SaveBtn"));
+                             },
+                             60000);
+    std::u16string buttonAtClose;
+    testsupport::CloseProgressWhenDone([] { return false; }, buttonAtClose, 60000);
+    forms::testdriver::DoubleClickRow(testsupport::Get<forms::TListBox>(form, u"ADSLBox"), 1);
+
+    EXPECT_EQ(seen.streamCaption, u"<xFF><xFE>:s:$DATA");
+    EXPECT_EQ(platform::ToUtf8(seen.name), "\xFF\xFE.s");
+    EXPECT_EQ(platform::ToUtf8(seen.folder), folder.string());
+    EXPECT_EQ(buttonAtClose, u"&Ok");
+    EXPECT_EQ(testsupport::ReadBytes(folder / "\xFF\xFE.s"), "right");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, HardFileName, ::testing::Bool(),

@@ -49,13 +49,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{u"dir/f:s:$data", Kind::NamedStream, u"dir/f", u"s"},
                     ParseCase{u"dir/f::$DATA", Kind::MainStream, u"dir/f", u""},
                     ParseCase{u"dir/f::$Data", Kind::MainStream, u"dir/f", u""},
+                    // The name runs up to a final ":$DATA" and may hold colons.
+                    ParseCase{u"dir/f:a:b:$DATA", Kind::NamedStream, u"dir/f", u"a:b"},
+                    ParseCase{u"dir/f:a:b", Kind::NamedStream, u"dir/f", u"a:b"},
+                    ParseCase{u"dir/f::a:$data", Kind::NamedStream, u"dir/f", u":a"},
+                    ParseCase{u"dir/f:s:$DATA:x", Kind::NamedStream, u"dir/f", u"s:$DATA:x"},
+                    ParseCase{u"dir/f:s:$DATA:$DATA", Kind::NamedStream, u"dir/f", u"s:$DATA"},
+                    ParseCase{u"dir/f:a:$b:$DATA", Kind::NamedStream, u"dir/f", u"a:$b"},
+                    // Without ":$DATA", a last part that is empty or a "$" type.
                     ParseCase{u"dir/f:s:$FOO", Kind::InvalidName, u"", u""},
+                    ParseCase{u"dir/f:a:b:$FOO", Kind::InvalidName, u"", u""},
                     ParseCase{u"dir/f:s:", Kind::InvalidName, u"", u""},
-                    ParseCase{u"dir/f:", Kind::InvalidName, u"", u""},
                     ParseCase{u"dir/f::", Kind::InvalidName, u"", u""},
+                    ParseCase{u"dir/f:", Kind::InvalidName, u"", u""},
                     ParseCase{u"dir/:s", Kind::InvalidName, u"", u""},
                     ParseCase{u":s", Kind::InvalidName, u"", u""},
-                    ParseCase{u"dir/f:s:$DATA:x", Kind::InvalidName, u"", u""},
                     ParseCase{u"a:b/f", Kind::Plain, u"a:b/f", u""},
                     ParseCase{u"a:b/f:s", Kind::NamedStream, u"a:b/f", u"s"},
                     ParseCase{u"f:s/", Kind::Plain, u"f:s/", u""},
@@ -87,7 +95,12 @@ TEST(ResolvePathTest, NtfsStreamPathsNameTheStreamOrTheFile)
     EXPECT_EQ(out.host, file);
     EXPECT_FALSE(out.isStream());
 
+    // A stream's name runs up to a final ":$DATA", colons and all.
+    ASSERT_EQ(ResolvePath(U16(file + ":a:b:$DATA"), out), ERROR_SUCCESS);
+    EXPECT_EQ(out.host, file + ":a:b");
+    EXPECT_EQ(out.stream, "a:b");
     EXPECT_EQ(ResolvePath(U16(file + ":s:$FOO"), out), ERROR_INVALID_NAME);
+
     EXPECT_EQ(ResolvePath(U16(file) + u":" + Long256, out), ERROR_FILENAME_EXCED_RANGE);
 }
 

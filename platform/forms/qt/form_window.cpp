@@ -28,12 +28,26 @@ public:
     TMessage Message;
 };
 
+// A local file's path with the host's own bytes. A file manager
+// percent-encodes the bytes of a name, which need not be UTF-8; decoding
+// them as text (toLocalFile) would put U+FFFD in place of such bytes and
+// so name another file. A host name gives the network path "//host/path",
+// as toLocalFile does.
+std::u16string LocalPath(const QUrl& url)
+{
+    QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(u"localhost", Qt::CaseInsensitive) != 0)
+        bytes.prepend("//" + host.toUtf8());
+    return platform::FromUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
 std::vector<std::u16string> LocalPaths(const QMimeData* data)
 {
     std::vector<std::u16string> paths;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            paths.push_back(url.toLocalFile().toStdU16String());
+            paths.push_back(LocalPath(url));
     return paths;
 }
 

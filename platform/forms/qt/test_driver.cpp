@@ -212,17 +212,33 @@ void Press(TForm& form, TKey key)
             QTest::keyClick(KeyTarget(form), qtKey);
 }
 
+namespace {
+
+// The URI a file manager drops for a path: "file://" and the path's host
+// bytes percent-encoded, whether or not they are UTF-8.
+QByteArray FileUri(const std::u16string& path)
+{
+    if (!path.starts_with(u'/'))
+        return QUrl::fromLocalFile(QString::fromStdU16String(path)).toEncoded();
+    const std::string bytes = platform::ToUtf8(path);
+    const QByteArray hostPath(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return "file://" + hostPath.toPercentEncoding("/");
+}
+
+} // namespace
+
 bool Drop(TForm& form, const std::vector<std::u16string>& paths)
 {
     Acting();
     QWidget& window = qt::WindowOf(form);
     if (!window.acceptDrops())
         return false;
-    QMimeData data;
-    QList<QUrl> urls;
+    // The list as a file manager gives it: text/uri-list, one URI a line.
+    QByteArray uriList;
     for (const auto& path : paths)
-        urls.append(QUrl::fromLocalFile(QString::fromStdU16String(path)));
-    data.setUrls(urls);
+        uriList += FileUri(path) + "\r\n";
+    QMimeData data;
+    data.setData("text/uri-list", uriList);
     const QPoint at = window.rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &enter);
