@@ -86,30 +86,28 @@ void AddAttributeRecord(BackupRecords& records, const FileObject& file, const ch
     record.detail = AddDetail(records, *value);
 }
 
+// A named stream's record: its data read from `detail` (the attribute, or
+// the path "file:name") when first read.
+void AddStreamRecord(BackupRecords& records, BackupRecord::Source source, std::string_view name, LONGLONG size,
+                     std::string_view detail)
+{
+    BackupRecord& record = records.list.emplace_back();
+    record.id = BACKUP_ALTERNATE_DATA;
+    record.source = source;
+    record.size = size;
+    record.name = AddListedName(records, name);
+    record.detail = AddDetail(records, detail);
+}
+
 DWORD AddAttributeStreams(BackupRecords& records, const FileObject& file, StreamLayout layout)
 {
     records.attributeLayout = layout;
     const int error = VisitAttributeStreams(layout, file.hostPath, file.pathOnly != PathOnly::Unfollowable,
                                             [&](std::string_view name, std::string_view attribute, LONGLONG size) {
-                                                BackupRecord& record = records.list.emplace_back();
-                                                record.id = BACKUP_ALTERNATE_DATA;
-                                                record.source = BackupRecord::Source::Attribute;
-                                                record.size = size;
-                                                record.name = AddListedName(records, name);
-                                                record.detail = AddDetail(records, attribute);
+                                                AddStreamRecord(records, BackupRecord::Source::Attribute, name, size,
+                                                                attribute);
                                             });
     return error ? Win32ErrorForPath(error, file.hostPath) : ERROR_SUCCESS;
-}
-
-// A stream read by opening "file:name" when its data is first read.
-void AddNamedStreamRecord(BackupRecords& records, std::string_view name, LONGLONG size, std::string_view streamPath)
-{
-    BackupRecord& record = records.list.emplace_back();
-    record.id = BACKUP_ALTERNATE_DATA;
-    record.source = BackupRecord::Source::NamedStream;
-    record.size = size;
-    record.name = AddListedName(records, name);
-    record.detail = AddDetail(records, streamPath);
 }
 
 DWORD AddVolumeStreams(BackupRecords& records, const FileObject& file)
@@ -123,7 +121,7 @@ DWORD AddVolumeStreams(BackupRecords& records, const FileObject& file)
         struct stat st {};
         if (::lstat(streamPath.c_str(), &st) < 0)
             continue; // removed since the list was read
-        AddNamedStreamRecord(records, name, st.st_size, streamPath);
+        AddStreamRecord(records, BackupRecord::Source::NamedStream, name, st.st_size, streamPath);
     }
     return ERROR_SUCCESS;
 }
@@ -137,7 +135,7 @@ DWORD AddShareStreams(BackupRecords& records, const FileObject& file)
     std::string streamPath;
     for (const auto& stream : answer.streams) {
         streamPath.assign(file.hostPath).append(":").append(stream.name);
-        AddNamedStreamRecord(records, stream.name, stream.size, streamPath);
+        AddStreamRecord(records, BackupRecord::Source::NamedStream, stream.name, stream.size, streamPath);
     }
     return ERROR_SUCCESS;
 }
