@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <sys/types.h>
 
@@ -13,6 +14,10 @@ struct MountTableEntry {
     std::string type;         // "cifs", "smb3", "ntfs3", "fuseblk", …
     std::string superOptions; // comma-separated, as the file system shows them
 };
+
+// One line of the table: the entry when it is the mount of `device`
+// ("MAJ:MIN").
+bool ReadMountInfoLine(std::string_view line, std::string_view device, MountTableEntry& entry);
 
 // The entry of the mount of `device` (a stat's st_dev); false when the
 // table cannot be read or has none.

@@ -1,6 +1,6 @@
 // The reading of a share server's FILE_STREAM_INFORMATION answer, over
 // byte tables as servers write them and as a faulty or hostile one could;
-// and the mount options that map ':' in names.
+// the mount options that map ':' in names; and the mount table's lines.
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/posix/mount_table.h"
 #include "platform/posix/share_mount.h"
 #include "platform/posix/share_streams.h"
 
+using platform::posix::MountTableEntry;
 using platform::posix::OptionsMapColons;
+using platform::posix::ReadMountInfoLine;
 using platform::posix::OptionsShareInodes;
 using platform::posix::ParseFileStreamInformation;
 using platform::posix::ShareStream;
@@ -204,6 +207,39 @@ TEST(ShareMountOptions, TheServersInodeNumbersAreShownAsServerino)
     };
     for (const Case& c : cases)
         EXPECT_EQ(OptionsShareInodes(c.options), c.shares) << c.options;
+}
+
+// Lines as /proc/self/mountinfo writes them: tags or none before the
+// separator, spaces in paths escaped; a line of another device, or cut
+// short, gives nothing.
+TEST(MountTable, ALineGivesTheTypeAndOptionsOfItsDeviceOnly)
+{
+    struct Case {
+        const char* line;
+        const char* device;
+        bool found;
+        const char* type;
+        const char* options;
+    };
+    const Case cases[] = {
+        {"44 34 0:41 / /tmp/kernel-mounts/smb-default rw,relatime - cifs //127.0.0.1/typed rw,vers=3.1.1,serverino,mapposix",
+         "0:41", true, "cifs", "rw,vers=3.1.1,serverino,mapposix"},
+        {"29 1 8:1 / / rw,relatime shared:1 master:2 - ext4 /dev/sda1 rw,errors=remount-ro", "8:1", true, "ext4",
+         "rw,errors=remount-ro"},
+        {"52 29 0:48 / /media/My\040Disk rw,nosuid - fuseblk /dev/sdb1 rw,user_id=0,allow_other", "0:48", true,
+         "fuseblk", "rw,user_id=0,allow_other"},
+        {"52 29 0:48 / /media/x rw - ntfs3 /dev/sdb1 rw,uid=1000", "0:4", false, "", ""},
+        {"52 29 10:48 / /media/x rw - ntfs3 /dev/sdb1 rw", "0:48", false, "", ""},
+        {"52 29 0:48 / /media/x rw ntfs3 /dev/sdb1 rw", "0:48", false, "", ""},
+        {"52 29 0:48 / /media/x rw - ntfs3 /dev/sdb1", "0:48", false, "", ""},
+        {"", "0:48", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        MountTableEntry entry;
+        EXPECT_EQ(ReadMountInfoLine(c.line, c.device, entry), c.found) << c.line;
+        EXPECT_EQ(entry.type, c.type) << c.line;
+        EXPECT_EQ(entry.superOptions, c.options) << c.line;
+    }
 }
 
 } // namespace
