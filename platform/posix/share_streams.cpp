@@ -80,14 +80,29 @@ std::u16string Utf16(std::string_view bytes)
     return text;
 }
 
-// The name of a named data stream in ":name:$DATA", or empty.
+// Whether `name` holds half of a surrogate pair alone: Linux paths are
+// UTF-8, so the client could not ask the server for such a stream.
+bool HasUnpairedSurrogate(std::u16string_view name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t unit = name[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF)
+            ++i;
+        else if (unit >= 0xD800 && unit <= 0xDFFF)
+            return true;
+    }
+    return false;
+}
+
+// The name of a named data stream in ":name:$DATA", or empty where it is
+// none or cannot be named in a Linux path.
 std::u16string_view NamedDataStream(std::u16string_view listed)
 {
     const auto typeColon = listed.rfind(u':');
     if (listed.size() < 2 || listed.front() != u':' || typeColon == 0 || !IsDataStreamType(listed.substr(typeColon + 1)))
         return {};
     const auto name = listed.substr(1, typeColon - 1);
-    if (name.find_first_of(std::u16string_view(u"/\\:\0", 4)) != std::u16string_view::npos)
+    if (name.find_first_of(std::u16string_view(u"/\\:\0", 4)) != std::u16string_view::npos || HasUnpairedSurrogate(name))
         return {};
     return name;
 }

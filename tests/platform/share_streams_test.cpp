@@ -106,7 +106,9 @@ TEST(ShareStreamInformation, AFolderOrAFileWithoutNamedStreamsHasNone)
     EXPECT_TRUE(Parse(Answer({{u"::$DATA", 5}})).empty());
 }
 
-// Entries no listing can show are passed over; the ones after them count.
+// Entries no listing can show are passed over (a name with half a
+// surrogate pair alone cannot be asked for through a Linux path); the ones
+// after them count.
 TEST(ShareStreamInformation, EntriesThatAreNoNamedDataStreamArePassedOver)
 {
     const std::string answer = Answer({{u":ix:$INDEX_ALLOCATION", 4},
@@ -119,6 +121,9 @@ TEST(ShareStreamInformation, EntriesThatAreNoNamedDataStreamArePassedOver)
                                        {u":negative:$DATA", -1},
                                        {u":$DATA", 4},
                                        {u"", 4},
+                                       {u":lone\xDF90:$DATA", 4},
+                                       {u":lone\xDCFF:$DATA", 4},
+                                       {u":\xD83Dlone:$DATA", 4},
                                        {u":kept:$DATA", 9}});
     EXPECT_EQ(Parse(answer), (std::vector<Parsed>{{"kept", 9}}));
 }
