@@ -1,6 +1,7 @@
 // The stand-in's reading of a share server's FILE_STREAM_INFORMATION over
 // arbitrary answers: it never reads outside the answer, ends, and gives
 // only named data streams a listing can show, each named in the answer.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             listed += static_cast<char>(unit & 0xFF);
             listed += static_cast<char>(unit >> 8);
         }
-        const auto found = answer.find(listed, at);
-        FUZZ_CHECK(found != std::string_view::npos && found >= 24);
+        // No name stands in the first entry's head.
+        const auto found = answer.find(listed, std::max<std::size_t>(at, 24));
+        FUZZ_CHECK(found != std::string_view::npos);
         at = found + listed.size();
     }
     FUZZ_CHECK(platform::posix::ParseFileStreamInformation(answer).size() == streams.size());
