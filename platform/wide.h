@@ -28,6 +28,10 @@ inline std::u16string FromWide(const WCHAR* s)
 // Text of a fixed WCHAR array up to its first NUL, at most `capacity` units.
 std::u16string FromWideBounded(const WCHAR* s, std::size_t capacity);
 
+// The halves of a UTF-16 surrogate pair.
+constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 // Host text and program text. A host name need not be valid UTF-8: each
 // byte that is not part of a valid sequence is carried as a lone surrogate
 // of its own and turned back into that byte, so every host name survives

@@ -34,9 +34,6 @@ bool IsUnseen(char32_t c)
     return range != std::end(Unseen) && range->first <= c;
 }
 
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
 void AppendHex(std::u16string& out, char32_t value, int digits)
 {
     constexpr char16_t Hex[] = u"0123456789ABCDEF";
@@ -56,7 +53,7 @@ void AppendCodeEscape(std::u16string& out, char32_t c)
 std::size_t AppendShown(std::u16string& out, std::u16string_view text, std::size_t i)
 {
     const char16_t u = text[i];
-    if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+    if (platform::IsHighSurrogate(u) && i + 1 < text.size() && platform::IsLowSurrogate(text[i + 1])) {
         const char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
         if (IsUnseen(c))
             AppendCodeEscape(out, c);
@@ -68,7 +65,7 @@ std::size_t AppendShown(std::u16string& out, std::u16string_view text, std::size
         out += u"<x";
         AppendHex(out, static_cast<char32_t>(byte), 2);
         out += u'>';
-    } else if (u == u'<' || IsHighSurrogate(u) || IsLowSurrogate(u) || IsUnseen(u)) {
+    } else if (u == u'<' || platform::IsHighSurrogate(u) || platform::IsLowSurrogate(u) || IsUnseen(u)) {
         AppendCodeEscape(out, u);
     } else {
         out += u;

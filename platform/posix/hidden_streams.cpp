@@ -45,8 +45,6 @@ std::optional<StreamLayout> LayoutOf(const std::string& hostPath, bool& followLi
     return answer.layout;
 }
 
-constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-
 std::u16string Shortened(std::string_view name)
 {
     std::u16string shown = FromUtf8(name);
