@@ -6,7 +6,10 @@ file nor a socket in /tmp here, nor the abstract socket that X clients
 try first, which a server in another file-system namespace (a container
 with its own /tmp) may hold for the same number; Xvfb alone checks the
 lock file, and a client would then reach that other server. Should
-another Xvfb take the number first, the next one is tried.
+another Xvfb take the number first, the next one is tried. The server
+does not reset when its last client leaves: a client that only sets a
+property and goes (the accessibility bus launcher does) would otherwise
+leave the next client to connect in the middle of a reset and be refused.
 
     own_display.py [Xvfb options...]
 prints "NUMBER PID" once the server accepts clients and leaves it running
@@ -46,7 +49,7 @@ def start(args, popen=subprocess.Popen, seconds=10):
     for number in list(range(first, 1000)) + list(range(100, first)):
         if held(number):
             continue
-        server = popen(["Xvfb", f":{number}"] + args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        server = popen(["Xvfb", f":{number}", "-noreset"] + args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + seconds
         while server.poll() is None and time.monotonic() < deadline:
