@@ -22,6 +22,7 @@
 #include "bench/attribute_file.h"
 #include "bench/enumeration_pairs.h"
 #include "bench/stream_walk.h"
+#include "platform/hidden_streams.h"
 #include "platform/posix/share_streams.h"
 #include "platform/win32.h"
 
@@ -80,12 +81,29 @@ void BM_FindStreamWalkOnShareAgainstBareCalls(benchmark::State& state) { WalkAga
 
 void BM_BackupWalkOnShareAgainstBareCalls(benchmark::State& state) { WalkAgainstBareCalls(state, __func__, true); }
 
+// A drop under the find-stream functions: the rows, then the status note
+// (which the rows' own answer serves).
+void BM_DropOnShareAgainstBareCalls(benchmark::State& state)
+{
+    const std::u16string path = platform::FromUtf8(onShare);
+    platform::posix::QueryRoom room(platform::posix::ShareAnswerRoom());
+    enumbench::RunPairs(
+        state, __func__,
+        [&] {
+            enumbench::CheckCount(state, enumbench::WalkStreams(path, false), StreamCount + 1);
+            benchmark::DoNotOptimize(platform::HiddenStreamsNote(path));
+        },
+        [&] { enumbench::CheckCount(state, BareCalls(onShare, room), StreamCount + 1); });
+}
+
 BENCHMARK(BM_FindStreamWalkOnShareAgainstBareCalls)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BackupWalkOnShareAgainstBareCalls)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DropOnShareAgainstBareCalls)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 const std::vector<enumbench::PairGoal> goals = {
     {"find-stream walk, 1,000 share streams / bare calls", "BM_FindStreamWalkOnShareAgainstBareCalls", 1.10},
     {"backup walk, 1,000 share streams / bare calls", "BM_BackupWalkOnShareAgainstBareCalls", 1.10},
+    {"drop (rows and note), 1,000 share streams / bare calls", "BM_DropOnShareAgainstBareCalls", 1.10},
 };
 
 } // namespace

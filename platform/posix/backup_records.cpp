@@ -130,8 +130,7 @@ DWORD AddVolumeStreams(BackupRecords& records, const FileObject& file)
 // it refuses to list them. The open file is asked, not opened again.
 DWORD AddShareStreams(BackupRecords& records, const FileObject& file)
 {
-    const auto answer
-        = file.pathOnly == PathOnly::No ? QueryShareStreams(file.fd.get()) : QueryShareStreams(file.hostPath);
+    const auto answer = ListShareStreams(file.hostPath, file.pathOnly == PathOnly::No ? file.fd.get() : -1);
     std::string streamPath;
     for (const auto& stream : answer.streams) {
         streamPath.assign(file.hostPath).append(":").append(stream.name);

@@ -64,7 +64,7 @@ DWORD AppendVolumeStreams(const ResolvedPath& item, std::vector<StreamEntry>& en
 // Appends the streams a share's server lists; none where it refuses to.
 DWORD AppendShareStreams(const ResolvedPath& item, std::vector<StreamEntry>& entries)
 {
-    for (const auto& stream : QueryShareStreams(item.file).streams)
+    for (const auto& stream : ListShareStreams(item.file).streams)
         entries.push_back({stream.size, ListedStreamName(stream.name)});
     return ERROR_SUCCESS;
 }

@@ -92,16 +92,17 @@ std::u16string AttributesNote(const std::string& hostPath, bool followLinks)
     return outOfReach.overLimit.empty() ? std::u16string() : LeftOutNote(outOfReach.overLimit);
 }
 
-// A share's note: none where every stream listed can be saved.
+// A share's note: none where every stream listed can be saved. The rows'
+// listing just before answers for the server where it can.
 std::u16string ShareNote(const std::string& hostPath)
 {
-    const auto answer = posix::QueryShareStreams(hostPath);
+    const auto answer = posix::ShareListingOf(hostPath);
     if (answer.error == E2BIG)
         return u" \u2013 the server's list of named streams is longer than this client takes; "
                u"load the cifs module with CIFSMaxBufSize=130048";
     if (answer.error)
         return u" \u2013 the server gave no list of named streams; they may be out of reach on this mount";
-    if (!answer.streams.empty() && !posix::MountReachesShareStreams(hostPath))
+    if (answer.anyStream && !posix::MountReachesShareStreams(hostPath))
         return u" \u2013 named streams cannot be saved from this mount; "
                u"mount the share with -o nomapposix,noserverino";
     return {};

@@ -182,4 +182,21 @@ ShareStreamsAnswer QueryShareStreams(const std::string& hostPath)
     return QueryShareStreams(fd.get());
 }
 
+ShareStreamsAnswer ListShareStreams(const std::string& hostPath, int fd)
+{
+    const auto stamp = fd >= 0 ? StampOf(fd) : StampOf(hostPath, true);
+    auto answer = fd >= 0 ? QueryShareStreams(fd) : QueryShareStreams(hostPath);
+    if (stamp)
+        RememberShareListing(*stamp, {answer.error, !answer.streams.empty()});
+    return answer;
+}
+
+ShareListingSeen ShareListingOf(const std::string& hostPath)
+{
+    if (auto kept = TakeShareListing(hostPath))
+        return *kept;
+    const auto answer = QueryShareStreams(hostPath);
+    return {answer.error, !answer.streams.empty()};
+}
+
 } // namespace platform::posix

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/walk_memo.h"
 #include "platform/posix/win32_api.h"
 
 namespace platform::posix {
@@ -57,5 +58,15 @@ struct ShareStreamsAnswer {
 ShareStreamsAnswer QueryShareStreams(const std::string& hostPath);
 // The same for an open file or folder.
 ShareStreamsAnswer QueryShareStreams(int fd);
+
+// The query of a listing of the item's rows (through fd when it is open,
+// else by its path): what the server answered is kept for the
+// ShareListingOf that follows, so that a drop asks the server once.
+ShareStreamsAnswer ListShareStreams(const std::string& hostPath, int fd = -1);
+
+// Whether the server lists the streams of the item at hostPath, and any:
+// the last listing of the same unchanged item on this thread answers, once;
+// else a query now.
+ShareListingSeen ShareListingOf(const std::string& hostPath);
 
 } // namespace platform::posix

@@ -1,16 +1,25 @@
 // The reading of a share server's FILE_STREAM_INFORMATION answer, over
 // byte tables as servers write them and as a faulty or hostile one could;
-// the mount options that map ':' in names; and the mount table's lines.
+// the mount options that map ':' in names; the mount table's lines; and
+// the rows' answer kept for the note that follows them.
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/posix/mount_table.h"
 #include "platform/posix/share_mount.h"
 #include "platform/posix/share_streams.h"
+#include "platform/posix/walk_memo.h"
+#include "tests/support/test_volume.h"
 
 using platform::posix::MountTableEntry;
 using platform::posix::OptionsMapColons;
@@ -244,6 +253,63 @@ TEST(MountTable, ALineGivesTheTypeAndOptionsOfItsDeviceOnly)
         EXPECT_EQ(ReadMountInfoLine(c.line, c.device, entry), c.found) << c.line;
         EXPECT_EQ(entry.type, c.type) << c.line;
         EXPECT_EQ(entry.superOptions, c.options) << c.line;
+    }
+}
+
+} // namespace
+
+// Outside a share the client's query is refused; an answer that is not
+// that refusal can only come from what a listing kept.
+namespace {
+
+class KeptShareListing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"a.txt", "b.txt"})
+            std::ofstream(dir_.path(name)) << name;
+        a_ = dir_.path("a.txt").string();
+        b_ = dir_.path("b.txt").string();
+        ASSERT_NE(platform::posix::ShareListingOf(a_).error, 0) << "a local file answered the share query";
+    }
+    void KeepAnswerFor(const std::string& path)
+    {
+        const auto stamp = platform::posix::StampOf(path, true);
+        ASSERT_TRUE(stamp);
+        platform::posix::RememberShareListing(*stamp, Listed);
+    }
+    static constexpr platform::posix::ShareListingSeen Listed{0, true};
+    testsupport::ScratchDir dir_{testsupport::PlainTestParent()};
+    std::string a_, b_;
+};
+
+TEST_F(KeptShareListing, AnswersTheSameItemOnceThenAsksAgain)
+{
+    KeepAnswerFor(a_);
+    EXPECT_EQ(platform::posix::ShareListingOf(a_), Listed);
+    EXPECT_NE(platform::posix::ShareListingOf(a_), Listed);
+}
+
+TEST_F(KeptShareListing, NeverAnswersAnotherOrAChangedItem)
+{
+    KeepAnswerFor(a_);
+    EXPECT_NE(platform::posix::ShareListingOf(b_), Listed);
+    EXPECT_NE(platform::posix::ShareListingOf(a_), Listed) << "taken by the question about another item";
+    KeepAnswerFor(a_);
+    ASSERT_EQ(::chmod(a_.c_str(), 0600), 0); // its change time moves on
+    EXPECT_NE(platform::posix::ShareListingOf(a_), Listed);
+}
+
+TEST_F(KeptShareListing, ANewListingReplacesWhatWasKept)
+{
+    for (const bool throughOpenFile : {false, true}) {
+        SCOPED_TRACE(throughOpenFile ? "through the open file" : "by its path");
+        KeepAnswerFor(b_);
+        const int fd = throughOpenFile ? ::open(a_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        EXPECT_NE(platform::posix::ListShareStreams(a_, fd).error, 0);
+        if (fd >= 0)
+            ::close(fd);
+        EXPECT_NE(platform::posix::ShareListingOf(b_), Listed);
     }
 }
 
