@@ -96,7 +96,7 @@ std::string ToUtf8(std::u16string_view s)
         if (u < 0x80) {
             out += static_cast<char>(u);
         } else if (IsHighSurrogate(u) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
-            AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00));
+            AppendUtf8(out, CodePointOfPair(u, s[i + 1]));
             ++i;
         } else if (u >= FirstEscape && u <= LastEscape) {
             out += static_cast<char>(u - EscapeBase);

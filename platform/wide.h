@@ -31,6 +31,11 @@ std::u16string FromWideBounded(const WCHAR* s, std::size_t capacity);
 // The halves of a UTF-16 surrogate pair.
 constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+// The character a surrogate pair stands for.
+constexpr char32_t CodePointOfPair(char16_t high, char16_t low)
+{
+    return 0x10000 + ((char32_t(high) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+}
 
 // Host text and program text. A host name need not be valid UTF-8: each
 // byte that is not part of a valid sequence is carried as a lone surrogate

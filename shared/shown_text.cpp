@@ -54,7 +54,7 @@ std::size_t AppendShown(std::u16string& out, std::u16string_view text, std::size
 {
     const char16_t u = text[i];
     if (platform::IsHighSurrogate(u) && i + 1 < text.size() && platform::IsLowSurrogate(text[i + 1])) {
-        const char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+        const char32_t c = platform::CodePointOfPair(u, text[i + 1]);
         if (IsUnseen(c))
             AppendCodeEscape(out, c);
         else

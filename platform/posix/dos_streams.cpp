@@ -224,7 +224,7 @@ StreamsOutOfReach NtfsStreamsOutOfReach(const std::string& hostPath, bool follow
     if (auto kept = TakeOutOfReach(hostPath, followLinks))
         return std::move(*kept);
     StreamsOutOfReach found;
-    VisitAttributeStreams(
+    WalkAttributes(
         StreamLayout::NtfsAttributes, hostPath, followLinks, [](std::string_view, std::string_view, LONGLONG) {},
         &found);
     return found;

@@ -24,20 +24,6 @@ bool HasOption(std::string_view options, std::string_view wanted)
     return false;
 }
 
-} // namespace
-
-bool OptionsMapColons(std::string_view options)
-{
-    return HasOption(options, "mapposix") || HasOption(options, "mapchars");
-}
-
-bool OptionsShareInodes(std::string_view options)
-{
-    return HasOption(options, "serverino");
-}
-
-namespace {
-
 // The super options of the mount that holds hostPath, if it is found.
 std::optional<std::string> SuperOptionsOf(const std::string& hostPath)
 {
@@ -49,6 +35,16 @@ std::optional<std::string> SuperOptionsOf(const std::string& hostPath)
 }
 
 } // namespace
+
+bool OptionsMapColons(std::string_view options)
+{
+    return HasOption(options, "mapposix") || HasOption(options, "mapchars");
+}
+
+bool OptionsShareInodes(std::string_view options)
+{
+    return HasOption(options, "serverino");
+}
 
 bool MountMapsColons(const std::string& hostPath)
 {

@@ -107,6 +107,8 @@ std::u16string_view NamedDataStream(std::u16string_view listed)
     return name;
 }
 
+ShareListingSeen SeenIn(const ShareStreamsAnswer& answer) { return {answer.error, !answer.streams.empty()}; }
+
 } // namespace
 
 std::vector<ShareStream> ParseFileStreamInformation(std::string_view answer)
@@ -187,7 +189,7 @@ ShareStreamsAnswer ListShareStreams(const std::string& hostPath, int fd)
     const auto stamp = fd >= 0 ? StampOf(fd) : StampOf(hostPath, true);
     auto answer = fd >= 0 ? QueryShareStreams(fd) : QueryShareStreams(hostPath);
     if (stamp)
-        RememberShareListing(*stamp, {answer.error, !answer.streams.empty()});
+        RememberShareListing(*stamp, SeenIn(answer));
     return answer;
 }
 
@@ -195,8 +197,7 @@ ShareListingSeen ShareListingOf(const std::string& hostPath)
 {
     if (auto kept = TakeShareListing(hostPath))
         return *kept;
-    const auto answer = QueryShareStreams(hostPath);
-    return {answer.error, !answer.streams.empty()};
+    return SeenIn(QueryShareStreams(hostPath));
 }
 
 } // namespace platform::posix

@@ -251,19 +251,23 @@ constexpr forms::TFormDef OutOfOrderDefinition{
     .Name = u"OutOfOrderForm", .Caption = u"Out of order", .ClientWidth = 200, .ClientHeight = 100,
     .Controls = OutOfOrderControls};
 
-TEST(FormTest, TabFollowsTheTabOrderNotTheDescription)
+// Tab from the edit goes round the controls in their tab order, back to
+// the edit.
+void ExpectTabGoesRoundInTabOrder(const forms::TFormDef& definition)
 {
-    forms::TForm form(OutOfOrderDefinition);
+    forms::TForm form(definition);
     form.Show();
     EXPECT_EQ(td::TabSequence(form),
               (std::vector<std::u16string>{u"NameEd", u"RowsLBox", u"DoBtn", u"OptionCBox"}));
     td::Type(testsupport::Get<forms::TEdit>(form, u"NameEd"), u'x');
     EXPECT_EQ(td::Focused(form), u"NameEd");
-    td::Press(form, td::TKey::Tab);
-    EXPECT_EQ(td::Focused(form), u"RowsLBox");
-    td::Press(form, td::TKey::Tab);
-    EXPECT_EQ(td::Focused(form), u"DoBtn");
+    for (const std::u16string next : {u"RowsLBox", u"DoBtn", u"OptionCBox", u"NameEd"}) {
+        td::Press(form, td::TKey::Tab);
+        EXPECT_EQ(td::Focused(form), next);
+    }
 }
+
+TEST(FormTest, TabFollowsTheTabOrderNotTheDescription) { ExpectTabGoesRoundInTabOrder(OutOfOrderDefinition); }
 
 // The same form with a label naming the list: in window order the label
 // stands between two Tab stops, and Tab passes over it.
@@ -282,16 +286,7 @@ constexpr forms::TFormDef LabelledOutOfOrderDefinition{
 
 TEST(FormTest, ALabelBetweenTwoTabStopsLeavesTheTabOrderAsItIs)
 {
-    forms::TForm form(LabelledOutOfOrderDefinition);
-    form.Show();
-    EXPECT_EQ(td::TabSequence(form),
-              (std::vector<std::u16string>{u"NameEd", u"RowsLBox", u"DoBtn", u"OptionCBox"}));
-    td::Type(testsupport::Get<forms::TEdit>(form, u"NameEd"), u'x');
-    EXPECT_EQ(td::Focused(form), u"NameEd");
-    for (const std::u16string next : {u"RowsLBox", u"DoBtn", u"OptionCBox", u"NameEd"}) {
-        td::Press(form, td::TKey::Tab);
-        EXPECT_EQ(td::Focused(form), next);
-    }
+    ExpectTabGoesRoundInTabOrder(LabelledOutOfOrderDefinition);
 }
 
 TEST(FormTest, FixedFrameKeepsTheSizeAndHasNoMinimizeOrMaximize)
