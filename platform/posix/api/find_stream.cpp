@@ -49,7 +49,7 @@ HANDLE FindFirstStreamW(LPCWSTR lpFileName, STREAM_INFO_LEVELS InfoLevel, LPVOID
     if (InfoLevel != FindStreamInfoStandard || dwFlags != 0 || !lpFindStreamData || !lpFileName)
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     ResolvedPath path;
-    if (const DWORD error = ResolvePath(platform::FromWide(lpFileName), path))
+    if (const DWORD error = ResolvePath(PathArgument(lpFileName), path))
         return Fail(error, INVALID_HANDLE_VALUE);
     std::vector<StreamEntry> entries;
     if (const DWORD error = ListStreams(path, entries))
