@@ -73,9 +73,22 @@ bool IsFolder(const std::string& hostPath, bool followLinks)
     return rc == 0 && S_ISDIR(st.st_mode);
 }
 
-UniqueFd OpenSidecar(const std::string& path)
+// "._name" as the server opens it: links followed; only a regular file is
+// read (a FIFO or device beside the file is never opened).
+UniqueFd OpenSidecar(const std::string& path, struct stat& st)
 {
-    return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (::stat(path.c_str(), &st) != 0)
+        return UniqueFd();
+    if (!S_ISREG(st.st_mode)) {
+        errno = 0;
+        return UniqueFd();
+    }
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.valid() && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        errno = 0;
+        return UniqueFd();
+    }
+    return fd;
 }
 
 ssize_t ReadAt(int fd, char* out, std::size_t size, std::uint64_t offset)
@@ -108,7 +121,8 @@ void LookAtSidecar(const std::string& hostPath, bool followLinks, MacItem& item)
     const auto slash = hostPath.find_last_of('/');
     item.sidecarPath = (slash == std::string::npos ? std::string() : hostPath.substr(0, slash + 1))
         + std::string(SidecarMark) + BaseName(hostPath);
-    const UniqueFd fd = OpenSidecar(item.sidecarPath);
+    struct stat st {};
+    const UniqueFd fd = OpenSidecar(item.sidecarPath, st);
     if (!fd.valid()) {
         const int error = errno;
         if (error != ENOENT && error != ENOTDIR && !IsFolder(hostPath, followLinks))
@@ -117,11 +131,6 @@ void LookAtSidecar(const std::string& hostPath, bool followLinks, MacItem& item)
     }
     if (IsFolder(hostPath, followLinks))
         return;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        return SidecarUnreadable(item, errno);
-    if (!S_ISREG(st.st_mode))
-        return SidecarUnreadable(item, 0);
     char head[HeadRoom];
     const ssize_t got = ReadAt(fd.get(), head, sizeof head, 0);
     if (got < 0)
@@ -161,7 +170,8 @@ std::optional<std::string> ReadSidecarResource(const std::string& hostPath)
         errno = item.sidecarError ? item.sidecarError : ENODATA;
         return std::nullopt;
     }
-    const UniqueFd fd = OpenSidecar(item.sidecarPath);
+    struct stat st {};
+    const UniqueFd fd = OpenSidecar(item.sidecarPath, st);
     if (!fd.valid())
         return std::nullopt;
     std::string bytes(item.resource.length, '\0');
