@@ -10,7 +10,6 @@
 #include <sys/xattr.h>
 
 #include "platform/posix/errors.h"
-#include "platform/posix/mac_client_streams.h"
 #include "platform/posix/walk_memo.h"
 
 namespace platform::posix {
@@ -208,10 +207,6 @@ std::optional<std::string_view> AttributeStreamName(StreamLayout layout, std::st
 int VisitAttributeStreams(StreamLayout layout, const std::string& hostPath, bool followLinks,
                           const DosStreamVisitor& visit, StreamsOutOfReach* outOfReach)
 {
-    if (layout == StreamLayout::ServerAttributes)
-        return VisitMacClientStreams(hostPath, followLinks, visit, [&](const DosStreamVisitor& store) {
-            return WalkAttributes(layout, hostPath, followLinks, store, outOfReach);
-        });
     if (layout != StreamLayout::NtfsAttributes)
         return WalkAttributes(layout, hostPath, followLinks, visit, outOfReach);
     const auto stamp = StampOf(hostPath, followLinks);
@@ -238,13 +233,6 @@ StreamsOutOfReach NtfsStreamsOutOfReach(const std::string& hostPath, bool follow
 std::optional<std::string> FindAttributeStream(StreamLayout layout, const std::string& hostPath,
                                                std::string_view name)
 {
-    if (layout == StreamLayout::ServerAttributes)
-        return FindMacClientStream(hostPath, name, [&] { return FindStoreStream(layout, hostPath, name); });
-    return FindStoreStream(layout, hostPath, name);
-}
-
-std::optional<std::string> FindStoreStream(StreamLayout layout, const std::string& hostPath, std::string_view name)
-{
     if (NameWindowsCannotHold(name)) {
         errno = ENODATA;
         return std::nullopt;
@@ -266,9 +254,6 @@ std::optional<std::string> FindStoreStream(StreamLayout layout, const std::strin
 std::optional<std::string> ReadAttributeStreamBytes(StreamLayout layout, const std::string& hostPath,
                                                     const char* attribute)
 {
-    if (layout == StreamLayout::ServerAttributes)
-        if (auto mac = ReadMacClientStream(hostPath, attribute))
-            return std::move(mac->bytes);
     Buffer value;
     const ssize_t got = IntoBuffer(value, XATTR_SIZE_MAX, [&](char* out, std::size_t size) {
         return Get(hostPath, true, attribute, out, size);

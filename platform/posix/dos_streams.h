@@ -67,10 +67,6 @@ StreamsOutOfReach NtfsStreamsOutOfReach(const std::string& hostPath, bool follow
 std::optional<std::string> FindAttributeStream(StreamLayout layout, const std::string& hostPath,
                                                std::string_view name);
 
-// FindAttributeStream's look in the attributes alone, past the layers
-// stacked on a file server's store (mac_client_streams.h).
-std::optional<std::string> FindStoreStream(StreamLayout layout, const std::string& hostPath, std::string_view name);
-
 // The stream's bytes as the attribute now holds them; none with errno set
 // (E2BIG for one over 64 KiB).
 std::optional<std::string> ReadAttributeStreamBytes(StreamLayout layout, const std::string& hostPath,

@@ -3,8 +3,7 @@
 // cannot carry a stream over 64 KiB (named, with how to see it), nor a list
 // of names over 64 KiB, nor any stream of a link; and shares whose server
 // gives no list of streams or whose mount maps ':' so that a listed stream
-// cannot be saved; a Samba server's Mac streams in an AppleDouble header
-// that the server itself cannot read.
+// cannot be saved.
 #include "platform/hidden_streams.h"
 
 #include <cerrno>
@@ -13,8 +12,6 @@
 #include <vector>
 
 #include "platform/posix/dos_streams.h"
-#include "platform/posix/errors.h"
-#include "platform/posix/mac_client_streams.h"
 #include "platform/posix/share_mount.h"
 #include "platform/posix/share_streams.h"
 #include "platform/posix/stream_layout.h"
@@ -111,23 +108,6 @@ std::u16string ShareNote(const std::string& hostPath)
     return {};
 }
 
-// A Samba server's Mac streams it keeps but cannot read itself: no row,
-// and what stands in the way.
-std::u16string MacClientNote(const std::string& hostPath, bool followLinks)
-{
-    const auto out = posix::MacClientStreamsOutOfReach(hostPath, followLinks);
-    std::u16string note;
-    if (out.metadataUnreadable)
-        note = u"AFP_AfpInfo not listed: user.org.netatalk.Metadata holds no AppleDouble header the server reads";
-    if (out.sidecarUnreadable) {
-        note += (note.empty() ? u"" : u"; ") + std::u16string(u"AFP_Resource not listed: ") + Shortened(out.sidecarName);
-        note += out.sidecarError
-            ? u" cannot be read (err(" + Decimal(posix::Win32ErrorFromErrno(out.sidecarError)) + u"))"
-            : std::u16string(u" is no AppleDouble file the server reads");
-    }
-    return note.empty() ? note : u" \u2013 " + note;
-}
-
 } // namespace
 
 std::u16string HiddenStreamsNote(std::u16string_view path)
@@ -143,8 +123,6 @@ std::u16string HiddenStreamsNote(std::u16string_view path)
         return AttributesNote(hostPath, followLinks);
     if (layout == StreamLayout::ShareStreams)
         return ShareNote(hostPath);
-    if (layout == StreamLayout::ServerAttributes)
-        return MacClientNote(hostPath, followLinks);
     return {};
 }
 
