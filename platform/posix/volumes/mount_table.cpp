@@ -1,4 +1,4 @@
-#include "platform/posix/mount_table.h"
+#include "platform/posix/volumes/mount_table.h"
 
 #include <fstream>
 
