@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/posix/apple_double.h"
+#include "platform/posix/volumes/apple_double.h"
 
 namespace ad = platform::posix::appledouble;
 

@@ -3,7 +3,7 @@
 // server's own rules take, and the AFP_AfpInfo bytes built from them. The
 // accepted and refused cases are those the server itself was seen to take
 // and refuse (tests/samba/mac_share_test.cpp asks it for the common ones).
-#include "platform/posix/apple_double.h"
+#include "platform/posix/volumes/apple_double.h"
 
 #include <algorithm>
 #include <cstdint>

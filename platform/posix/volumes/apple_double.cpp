@@ -1,4 +1,4 @@
-#include "platform/posix/apple_double.h"
+#include "platform/posix/volumes/apple_double.h"
 
 #include <algorithm>
 
