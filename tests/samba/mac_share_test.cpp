@@ -358,6 +358,58 @@ TEST_P(MacAppleDouble, MetadataTheServerCannotReadGivesWhatItServesAndANote)
               u"reads");
 }
 
+// Attributes a client of another share's settings, or another program,
+// left: each listed as the server of these settings lists it.
+TEST_P(MacAppleDouble, StreamsTheServerLeavesOutAreLeftOut)
+{
+    const std::string afpInfo = AfpInfo(FinderInfo());
+    const struct {
+        const char* share;
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> attributes;
+        std::string item = "g.txt";
+    } cases[] = {
+        {"mac-stream-stream", "AfpInfo of 59 bytes", {{"user.DosStream.AFP_AfpInfo:$DATA", afpInfo.substr(0, 59) + '\0'}}},
+        {"mac-stream-stream", "AfpInfo of 62 bytes", {{"user.DosStream.AFP_AfpInfo:$DATA", afpInfo + "xx" + '\0'}}},
+        {"mac-stream-stream", "AfpInfo of zeros", {{"user.DosStream.AFP_AfpInfo:$DATA", AfpInfo(std::string(32, '\0')) + '\0'}}},
+        {"mac-stream-stream", "an empty resource fork", {{"user.DosStream.AFP_Resource:$DATA", std::string(1, '\0')}}},
+        {"mac-netatalk-file",
+         "the stream forms beside the server's own",
+         {{"user.DosStream.AFP_AfpInfo:$DATA", afpInfo + '\0'},
+          {"user.DosStream.AFP_Resource:$DATA", faults::Pattern(20) + '\0'}},
+         "f.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.share) + ": " + c.what);
+        MacFiles files(c.share);
+        for (const auto& [name, value] : c.attributes)
+            ASSERT_EQ(::setxattr(files.Path(c.item).c_str(), name.c_str(), value.data(), value.size(), 0), 0);
+
+        EXPECT_EQ(faults::ListAll(files.U16(c.item), BackupWalk()).streams, files.ServerRows(c.item));
+    }
+}
+
+// Finder info of zeros in the server's own metadata: no row, as the
+// server lists none; a double-click on the others still saves them.
+TEST_P(MacAppleDouble, FinderInfoOfZerosIsNotListed)
+{
+    MacFiles files("mac-netatalk-file");
+    const fs::path file = files.Path("f.txt");
+    std::string value(402, '\0');
+    ASSERT_EQ(::getxattr(file.c_str(), "user.org.netatalk.Metadata", value.data(), value.size()), 402);
+    const std::size_t finderInfo = value.find("TEXTttxt");
+    ASSERT_NE(finderInfo, std::string::npos);
+    value.replace(finderInfo, 32, std::string(32, '\0'));
+    ASSERT_EQ(::setxattr(file.c_str(), "user.org.netatalk.Metadata", value.data(), value.size(), 0), 0);
+
+    const auto listing = faults::ListAll(files.U16("f.txt"), BackupWalk());
+
+    const auto served = files.ServerRows("f.txt");
+    ASSERT_FALSE(Lists(served, u":AFP_AfpInfo:$DATA"));
+    ASSERT_TRUE(Lists(served, u":AFP_Resource:$DATA"));
+    EXPECT_EQ(listing.streams, served);
+}
+
 INSTANTIATE_TEST_SUITE_P(Strategies, MacAppleDouble, ::testing::Bool(),
                          [](const auto& test) { return std::string(test.param ? "backup_walk" : "find_stream"); });
 
