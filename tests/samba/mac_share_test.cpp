@@ -276,6 +276,7 @@ TEST_P(MacAppleDouble, TheAppleDoubleFileDroppedItselfIsAnOrdinaryFile)
     MacFiles files("mac-netatalk-file");
     const fs::path sidecar = files.Path("._f.txt");
     ASSERT_TRUE(fs::is_regular_file(sidecar)) << "the server keeps the resource fork there";
+    fs::copy_file(sidecar, files.Path("._._f.txt")); // never taken as its own AppleDouble file
 
     const auto listing = faults::ListAll(testsupport::U16(sidecar), BackupWalk());
 
@@ -385,7 +386,9 @@ TEST_P(MacAppleDouble, StreamsTheServerLeavesOutAreLeftOut)
         for (const auto& [name, value] : c.attributes)
             ASSERT_EQ(::setxattr(files.Path(c.item).c_str(), name.c_str(), value.data(), value.size(), 0), 0);
 
-        EXPECT_EQ(faults::ListAll(files.U16(c.item), BackupWalk()).streams, files.ServerRows(c.item));
+        const auto listing = faults::ListAll(files.U16(c.item), BackupWalk()); // first: the server may mend them
+
+        EXPECT_EQ(listing.streams, files.ServerRows(c.item));
     }
 }
 

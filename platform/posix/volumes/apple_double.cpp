@@ -112,8 +112,9 @@ std::optional<FinderInfo> NetatalkFinderInfo(std::string_view value)
     if (value.size() != NetatalkMetadataSize)
         return std::nullopt;
     const Parsed parsed = Parse(value);
-    if (parsed.fault != Fault::None || parsed.header.entries.size() != NetatalkEntries)
+    if (parsed.fault != Fault::None)
         return std::nullopt;
+    // Each id the server keeps there once, and no other: its eight entries.
     for (const LengthRule& rule : MetadataRules)
         if (Count(parsed.header, rule.id) != 1)
             return std::nullopt;
