@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/api/win32_api.h"
+#include "platform/posix/win32_api.h"
 #include "platform/posix/open_file.h"
 #include "platform/posix/stream_path.h"
 
