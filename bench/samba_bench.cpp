@@ -108,44 +108,39 @@ int BareMacCalls(const std::string& file, std::vector<char>& names, std::vector<
     return count;
 }
 
-void MacWalkAgainstBareCalls(benchmark::State& state, const std::string& name, bool backupWalk)
+using BareCallsOf = int (*)(const std::string& file, std::vector<char>& names, std::vector<char>& value);
+
+// Pairs of a walk over `file` and the bare calls that list its `streams`.
+void WalkAgainstBareCalls(benchmark::State& state, const std::string& name, bool backupWalk,
+                          const std::string& file, BareCallsOf bareCalls, int streams)
 {
-    const std::u16string path = platform::FromUtf8(macStreams);
+    const std::u16string path = platform::FromUtf8(file);
     std::vector<char> names(1 << 16);
     std::vector<char> value(1 << 16);
     enumbench::RunPairs(
-        state, name, [&] { enumbench::CheckCount(state, enumbench::WalkStreams(path, backupWalk), StreamCount + 3); },
-        [&] { enumbench::CheckCount(state, BareMacCalls(macStreams, names, value), StreamCount + 3); });
-}
-
-void BM_FindStreamWalkOfMacStreamsAgainstBareCalls(benchmark::State& state)
-{
-    MacWalkAgainstBareCalls(state, __func__, false);
-}
-
-void BM_BackupWalkOfMacStreamsAgainstBareCalls(benchmark::State& state)
-{
-    MacWalkAgainstBareCalls(state, __func__, true);
-}
-
-void WalkAgainstBareCalls(benchmark::State& state, const std::string& name, bool backupWalk)
-{
-    const std::u16string path = platform::FromUtf8(manyStreams);
-    std::vector<char> names(1 << 16);
-    std::vector<char> value(1 << 16);
-    enumbench::RunPairs(
-        state, name, [&] { enumbench::CheckCount(state, enumbench::WalkStreams(path, backupWalk), StreamCount + 1); },
-        [&] { enumbench::CheckCount(state, BareCalls(manyStreams, names, value), StreamCount + 1); });
+        state, name, [&] { enumbench::CheckCount(state, enumbench::WalkStreams(path, backupWalk), streams); },
+        [&] { enumbench::CheckCount(state, bareCalls(file, names, value), streams); });
 }
 
 void BM_FindStreamWalkOfAttributesAgainstBareCalls(benchmark::State& state)
 {
-    WalkAgainstBareCalls(state, __func__, false);
+    WalkAgainstBareCalls(state, __func__, false, manyStreams, BareCalls, StreamCount + 1);
 }
 
 void BM_BackupWalkOfAttributesAgainstBareCalls(benchmark::State& state)
 {
-    WalkAgainstBareCalls(state, __func__, true);
+    WalkAgainstBareCalls(state, __func__, true, manyStreams, BareCalls, StreamCount + 1);
+}
+
+// The main stream, 1,000 ordinary streams, AFP_AfpInfo and AFP_Resource.
+void BM_FindStreamWalkOfMacStreamsAgainstBareCalls(benchmark::State& state)
+{
+    WalkAgainstBareCalls(state, __func__, false, macStreams, BareMacCalls, StreamCount + 3);
+}
+
+void BM_BackupWalkOfMacStreamsAgainstBareCalls(benchmark::State& state)
+{
+    WalkAgainstBareCalls(state, __func__, true, macStreams, BareMacCalls, StreamCount + 3);
 }
 
 BENCHMARK(BM_FindStreamWalkOfAttributesAgainstBareCalls)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
