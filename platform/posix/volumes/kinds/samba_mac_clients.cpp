@@ -226,7 +226,7 @@ std::optional<std::string> ReadStreamBytes(const std::string& itemPath, const ch
 // stream of that name only where it lists it.
 DWORD ResolveStream(const ParsedStreamPath& parsed, const StreamItem& item, ResolvedPath& out)
 {
-    const std::string name = ToUtf8(parsed.name);
+    const std::string_view name = parsed.hostName;
     if (parsed.kind != ParsedStreamPath::Kind::NamedStream || item.unfollowable
         || (name != AfpInfoName && name != ResourceName))
         return SambaStoreKind.resolveStream(parsed, item, out);
