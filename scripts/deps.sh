@@ -26,6 +26,7 @@ packages=(
   samba samba-vfs-modules smbclient
   at-spi2-core python3-pyatspi dbus-daemon fonts-wqy-microhei
   qemu-system-x86 busybox-static kmod cpio xz-utils cifs-utils nfs-kernel-server attr
+  libmount-dev
   libglib2.0-dev libglib2.0-bin gvfs gvfs-daemons gvfs-backends gvfs-fuse dbus-bin procps
 )
 # The Windows build: MinGW-w64 cross-compiler, GoogleTest's sources, Wine with

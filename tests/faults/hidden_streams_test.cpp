@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -121,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ShowingVolumeTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::testseam::ReportFileSystemType(0); }
+    void TearDown() override
+    {
+        platform::testseam::ReportFileSystemType(0);
+        platform::testseam::ReadMountTableFrom("");
+    }
     testsupport::StreamFunctionsBound bound_;
 };
 
@@ -181,6 +187,39 @@ TEST_F(ShowingVolumeTest, AKernelNtfsVolumeShowsNoExtendedAttributeAsAStream)
         const Shown expected{{u"name=<::$DATA>, size=4"}, HiddenStatus};
         EXPECT_EQ(DropUnderBothStrategies(testsupport::U16(file)), (std::vector<Shown>{expected, expected})) << type;
     }
+}
+
+// A kernel whose mount table names NTFS "ntfs" (the older driver, or ntfs3
+// built to stand in for it) is known by that name as ntfs3 is. No kernel
+// here names a mount so: a table of the test's own names the device of an
+// ntfs-3g volume that gives streams as attributes (and answers as ntfs3
+// would, "user.*" holding an extended attribute) with each type in turn.
+TEST_F(ShowingVolumeTest, AMountTableNamingNtfsGetsTheNoteAndNoAttributeAsAStream)
+{
+    faults::ScratchMount volume({"ntfs-3g", ""}, testsupport::PlainTestParent());
+    REQUIRE_MOUNT(volume);
+    const fs::path file = volume.root() / "f.txt";
+    testsupport::WriteBytes(file, "main");
+    const std::string url = "https://example.org/f.txt";
+    ASSERT_EQ(::setxattr(file.c_str(), "user.xdg.origin.url", url.data(), url.size(), 0), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    testsupport::ScratchDir tables(testsupport::PlainTestParent());
+    const auto tableNaming = [&](const std::string& type) {
+        const fs::path table = tables.path() / (type + ".mountinfo");
+        testsupport::WriteBytes(table, "25 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n36 25 " + std::to_string(major(st.st_dev))
+                                           + ":" + std::to_string(minor(st.st_dev)) + " / " + volume.root().string()
+                                           + " rw,relatime - " + type + " /dev/sdb1 rw,uid=0,gid=0\n");
+        return table.string();
+    };
+    const Shown hidden{{u"name=<::$DATA>, size=4"}, HiddenStatus};
+    for (const std::string type : {"ntfs", "ntfs3"}) {
+        platform::testseam::ReadMountTableFrom(tableNaming(type));
+        EXPECT_EQ(DropUnderBothStrategies(testsupport::U16(file)), (std::vector<Shown>{hidden, hidden})) << type;
+    }
+    platform::testseam::ReadMountTableFrom(tableNaming("fuseblk"));
+    const Shown listed{{u"name=<::$DATA>, size=4", u"name=<:xdg.origin.url:$DATA>, size=25"}, u"ok!"};
+    EXPECT_EQ(DropUnderBothStrategies(testsupport::U16(file)), (std::vector<Shown>{listed, listed}));
 }
 
 } // namespace

@@ -6,17 +6,23 @@
 // too (ntfs3 keeps "user.*" as NTFS extended attributes) and its SMB client
 // passes "user.*" to the server: both are known by their file-system type,
 // asked first.
-#include "platform/posix/stream_layout.h"
+#include "platform/posix/volumes/choose_kind.h"
 
 #include <cerrno>
 
 #include <sys/xattr.h>
 
 #include "platform/posix/errors.h"
-#include "platform/posix/file_system_type.h"
-#include "platform/posix/stream_path.h"
+#include "platform/posix/volumes/file_system_type.h"
 
 namespace platform::posix {
+
+// The kinds, each defined in a file of its own under kinds/.
+extern const VolumeKind NtfsStreamInterfaceKind;
+extern const VolumeKind NtfsAttributesKind;
+extern const VolumeKind HiddenByMountKind;
+extern const VolumeKind SmbShareKind;
+extern const VolumeKind SambaStoreKind;
 
 namespace {
 
@@ -34,33 +40,45 @@ int HasAttribute(const std::string& hostPath, bool followLinks, const char* name
 // may be there. The name asked holds a colon, which no stream name holds.
 // Linux itself answers such a query on a symbolic link with "no such
 // attribute", so a link not followed is judged by its folder.
-StreamLayout NtfsThreeGLayout(const std::string& hostPath, bool followLinks)
+const VolumeKind& NtfsThreeGKind(const std::string& hostPath, bool followLinks)
 {
     const std::string asked = followLinks ? hostPath : ParentFolder(hostPath);
     const ssize_t size = ::getxattr(asked.c_str(), "user.velmora:probe", nullptr, 0);
-    return size >= 0 || errno == ENODATA ? StreamLayout::NtfsAttributes : StreamLayout::HiddenByMount;
+    return size >= 0 || errno == ENODATA ? NtfsAttributesKind : HiddenByMountKind;
+}
+
+const VolumeKind* KindOfFileSystem(FileSystemKind fileSystem)
+{
+    switch (fileSystem) {
+    case FileSystemKind::KernelNtfs: return &HiddenByMountKind;
+    case FileSystemKind::KernelSmbClient: return &SmbShareKind;
+    default: return nullptr;
+    }
 }
 
 } // namespace
 
-LayoutAnswer ChooseStreamLayout(const std::string& hostPath, bool followLinks)
+VolumeChoice ChooseVolumeKind(const std::string& hostPath, bool followLinks)
 {
-    switch (FileSystemKindOfPath(hostPath)) {
-    case FileSystemKind::KernelNtfs: return {StreamLayout::HiddenByMount, 0};
-    case FileSystemKind::KernelSmbClient: return {StreamLayout::ShareStreams, 0};
-    default: break;
-    }
+    if (const VolumeKind* byType = KindOfFileSystem(FileSystemKindOfPath(hostPath)))
+        return {byType, 0};
     const int listed = HasAttribute(hostPath, followLinks, "ntfs.streams.list");
     if (listed < 0)
-        return {StreamLayout::ServerAttributes, -listed};
+        return {nullptr, -listed};
     if (listed > 0)
-        return {StreamLayout::VolumeStreams, 0};
+        return {&NtfsStreamInterfaceKind, 0};
     const int ntfsThreeG = HasAttribute(hostPath, followLinks, "system.ntfs_attrib");
     if (ntfsThreeG < 0)
-        return {StreamLayout::ServerAttributes, -ntfsThreeG};
+        return {nullptr, -ntfsThreeG};
     if (ntfsThreeG > 0)
-        return {NtfsThreeGLayout(hostPath, followLinks), 0};
-    return {StreamLayout::ServerAttributes, 0};
+        return {&NtfsThreeGKind(hostPath, followLinks), 0};
+    return {&SambaStoreKind, 0};
+}
+
+const VolumeKind& VolumeKindOfOpenFile(int fd)
+{
+    const VolumeKind* byType = KindOfFileSystem(FileSystemKindOfFile(fd));
+    return byType ? *byType : SambaStoreKind;
 }
 
 } // namespace platform::posix

@@ -1,4 +1,4 @@
-#include "platform/posix/file_system_type.h"
+#include "platform/posix/volumes/file_system_type.h"
 
 #include <atomic>
 
@@ -6,7 +6,7 @@
 #include <sys/statfs.h>
 
 #include "platform/hidden_streams_testseam.h"
-#include "platform/posix/mount_table.h"
+#include "platform/posix/volumes/mount_table.h"
 
 namespace platform::posix {
 

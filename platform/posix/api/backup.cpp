@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/posix/backup_records.h"
-#include "platform/posix/dos_streams.h"
+#include "platform/posix/volumes/volume_kind.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/handles.h"
 #include "platform/posix/share_modes.h"
@@ -212,8 +212,8 @@ long long ReadAttributeData(BackupContext& context, char* out, std::uint64_t wan
 {
     const auto& record = *context.Current();
     if (!context.attributeBytes) {
-        context.attributeBytes = ReadAttributeStreamBytes(context.records.attributeLayout, context.file->hostPath,
-                                                          context.records.DetailText(record));
+        context.attributeBytes = context.records.kind->readStreamBytes(context.file->hostPath,
+                                                                      context.records.DetailText(record));
         if (!context.attributeBytes) {
             error = Win32ErrorForAttribute(errno);
             return -1;

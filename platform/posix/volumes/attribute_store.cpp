@@ -1,4 +1,4 @@
-#include "platform/posix/dos_stream_open.h"
+#include "platform/posix/volumes/attribute_store.h"
 
 #include <cerrno>
 
@@ -6,8 +6,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform/posix/dos_streams.h"
 #include "platform/posix/errors.h"
+#include "platform/wide.h"
 
 namespace platform::posix {
 
@@ -43,14 +43,37 @@ UniqueFd SealedCopy(const std::string& bytes)
 
 } // namespace
 
-OpenResult OpenDosStream(const ResolvedPath& path, const OpenRequest& request)
+int ListAttributeStore(AttributeForm form, const VolumeItem& item, const StreamVisitor& visit)
+{
+    if (const int error = ListMainStream(item, visit))
+        return error;
+    return VisitAttributeStreams(form, item.path, item.followLinks,
+                                 [&](std::string_view name, std::string_view attribute, LONGLONG size) {
+                                     visit({name, size, attribute});
+                                 });
+}
+
+DWORD ResolveAttributeStore(AttributeForm form, const ParsedStreamPath& parsed, const StreamItem& item,
+                            ResolvedPath& out)
+{
+    if (parsed.kind != ParsedStreamPath::Kind::NamedStream || item.unfollowable)
+        return ERROR_INVALID_NAME;
+    auto attribute = FindAttributeStream(form, item.path, ToUtf8(parsed.name));
+    if (!attribute)
+        return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_NAME;
+    const DWORD error = SetStreamOf(parsed, item, out);
+    out.attribute = std::move(*attribute);
+    return error;
+}
+
+OpenResult OpenAttributeStore(AttributeForm form, const ResolvedPath& path, const OpenRequest& request)
 {
     OpenResult result;
     if (!OnlyReads(request)) {
         result.error = ERROR_INVALID_NAME;
         return result;
     }
-    const auto bytes = ReadAttributeStreamBytes(path.attributeLayout, path.file, path.attribute.c_str());
+    const auto bytes = ReadAttributeStreamBytes(form, path.file, path.attribute.c_str());
     if (!bytes) {
         result.error = Win32ErrorForAttribute(errno);
         return result;

@@ -1,4 +1,4 @@
-#include "platform/posix/dos_streams.h"
+#include "platform/posix/volumes/dos_streams.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <sys/xattr.h>
 
 #include "platform/posix/errors.h"
-#include "platform/posix/walk_memo.h"
+#include "platform/posix/volumes/walk_memo.h"
 
 namespace platform::posix {
 
@@ -124,14 +124,14 @@ private:
 // form too: the typed one, Samba's default layout, is the stream
 // (FindAttributeStream opens it), so the untyped one makes no stream of its
 // own.
-bool TypedFormListed(StreamLayout layout, ListedNames& listed, std::string_view attribute)
+bool TypedFormListed(AttributeForm form, ListedNames& listed, std::string_view attribute)
 {
-    return layout == StreamLayout::ServerAttributes && !attribute.ends_with(DataType)
+    return form == AttributeForm::Server && !attribute.ends_with(DataType)
         && listed.Contains(std::string(attribute) + std::string(DataType));
 }
 
 // The walk itself.
-int WalkAttributes(StreamLayout layout, const std::string& hostPath, bool followLinks,
+int WalkAttributes(AttributeForm form, const std::string& hostPath, bool followLinks,
                    const DosStreamVisitor& visit, StreamsOutOfReach* outOfReach)
 {
     Buffer names;
@@ -151,10 +151,10 @@ int WalkAttributes(StreamLayout layout, const std::string& hostPath, bool follow
         const std::string_view attribute = all.substr(at, end - at);
         const char* attributeName = names.data() + at; // NUL-terminated in the list
         at = end + 1;
-        const auto name = AttributeStreamName(layout, attribute);
-        if (!name || TypedFormListed(layout, listedNames, attribute))
+        const auto name = AttributeStreamName(form, attribute);
+        if (!name || TypedFormListed(form, listedNames, attribute))
             continue;
-        const ssize_t size = layout == StreamLayout::NtfsAttributes
+        const ssize_t size = form == AttributeForm::Ntfs
             ? NtfsStreamSize(hostPath, followLinks, attributeName, value)
             : ServerStreamSize(hostPath, followLinks, attributeName, value);
         if (size < 0 && errno == E2BIG) {
@@ -192,9 +192,9 @@ std::string_view DosStreamBytes(std::string_view value)
     return value;
 }
 
-std::optional<std::string_view> AttributeStreamName(StreamLayout layout, std::string_view attribute)
+std::optional<std::string_view> AttributeStreamName(AttributeForm form, std::string_view attribute)
 {
-    if (layout != StreamLayout::NtfsAttributes)
+    if (form != AttributeForm::Ntfs)
         return DosStreamName(attribute);
     if (!attribute.starts_with(NtfsPrefix))
         return std::nullopt;
@@ -204,14 +204,14 @@ std::optional<std::string_view> AttributeStreamName(StreamLayout layout, std::st
     return name;
 }
 
-int VisitAttributeStreams(StreamLayout layout, const std::string& hostPath, bool followLinks,
+int VisitAttributeStreams(AttributeForm form, const std::string& hostPath, bool followLinks,
                           const DosStreamVisitor& visit, StreamsOutOfReach* outOfReach)
 {
-    if (layout != StreamLayout::NtfsAttributes)
-        return WalkAttributes(layout, hostPath, followLinks, visit, outOfReach);
+    if (form != AttributeForm::Ntfs)
+        return WalkAttributes(form, hostPath, followLinks, visit, outOfReach);
     const auto stamp = StampOf(hostPath, followLinks);
     StreamsOutOfReach found;
-    const int error = WalkAttributes(layout, hostPath, followLinks, visit, &found);
+    const int error = WalkAttributes(form, hostPath, followLinks, visit, &found);
     if (!error && stamp)
         RememberOutOfReach(*stamp, found);
     if (outOfReach)
@@ -225,12 +225,12 @@ StreamsOutOfReach NtfsStreamsOutOfReach(const std::string& hostPath, bool follow
         return std::move(*kept);
     StreamsOutOfReach found;
     WalkAttributes(
-        StreamLayout::NtfsAttributes, hostPath, followLinks, [](std::string_view, std::string_view, LONGLONG) {},
+        AttributeForm::Ntfs, hostPath, followLinks, [](std::string_view, std::string_view, LONGLONG) {},
         &found);
     return found;
 }
 
-std::optional<std::string> FindAttributeStream(StreamLayout layout, const std::string& hostPath,
+std::optional<std::string> FindAttributeStream(AttributeForm form, const std::string& hostPath,
                                                std::string_view name)
 {
     if (NameWindowsCannotHold(name)) {
@@ -238,9 +238,9 @@ std::optional<std::string> FindAttributeStream(StreamLayout layout, const std::s
         return std::nullopt;
     }
     const std::string bare
-        = std::string(layout == StreamLayout::NtfsAttributes ? NtfsPrefix : Prefix) + std::string(name);
+        = std::string(form == AttributeForm::Ntfs ? NtfsPrefix : Prefix) + std::string(name);
     std::vector<std::string> forms{bare};
-    if (layout != StreamLayout::NtfsAttributes)
+    if (form != AttributeForm::Ntfs)
         forms.insert(forms.begin(), bare + std::string(DataType)); // the typed form first
     for (const std::string& attribute : forms) {
         if (::getxattr(hostPath.c_str(), attribute.c_str(), nullptr, 0) >= 0)
@@ -251,7 +251,7 @@ std::optional<std::string> FindAttributeStream(StreamLayout layout, const std::s
     return std::nullopt;
 }
 
-std::optional<std::string> ReadAttributeStreamBytes(StreamLayout layout, const std::string& hostPath,
+std::optional<std::string> ReadAttributeStreamBytes(AttributeForm form, const std::string& hostPath,
                                                     const char* attribute)
 {
     Buffer value;
@@ -261,7 +261,7 @@ std::optional<std::string> ReadAttributeStreamBytes(StreamLayout layout, const s
     if (got < 0)
         return std::nullopt;
     const std::string_view bytes(value.data(), static_cast<std::size_t>(got));
-    return std::string(layout == StreamLayout::NtfsAttributes ? bytes : DosStreamBytes(bytes));
+    return std::string(form == AttributeForm::Ntfs ? bytes : DosStreamBytes(bytes));
 }
 
 } // namespace platform::posix

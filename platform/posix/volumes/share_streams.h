@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/walk_memo.h"
-#include "platform/posix/win32_api.h"
+#include "platform/posix/volumes/walk_memo.h"
+#include "platform/posix/api/win32_api.h"
 
 namespace platform::posix {
 

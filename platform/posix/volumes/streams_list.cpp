@@ -1,4 +1,4 @@
-#include "platform/posix/streams_list.h"
+#include "platform/posix/volumes/streams_list.h"
 
 #include <cerrno>
 
@@ -45,15 +45,6 @@ std::vector<std::string> ParseStreamsList(std::string_view value)
         value.remove_prefix(end + 1);
     }
     return names;
-}
-
-StreamsListResult ProbeStreamSupport(const std::string& hostPath, bool followLinks)
-{
-    if (GetStreamsList(hostPath, followLinks, nullptr, 0) < 0)
-        return FromError(errno);
-    StreamsListResult result;
-    result.support = StreamSupport::Supported;
-    return result;
 }
 
 StreamsListResult ReadStreamsList(const std::string& hostPath, bool followLinks)

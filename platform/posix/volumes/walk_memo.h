@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/posix/dos_streams.h"
+#include "platform/posix/volumes/dos_streams.h"
 
 namespace platform::posix {
 

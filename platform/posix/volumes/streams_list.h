@@ -28,7 +28,4 @@ struct StreamsListResult {
 // keeps its own streams).
 StreamsListResult ReadStreamsList(const std::string& hostPath, bool followLinks = true);
 
-// Only asks whether the path's file system keeps named streams.
-StreamsListResult ProbeStreamSupport(const std::string& hostPath, bool followLinks = true);
-
 } // namespace platform::posix

@@ -1,4 +1,4 @@
-#include "platform/posix/share_streams.h"
+#include "platform/posix/volumes/share_streams.h"
 
 #include <cerrno>
 #include <algorithm>

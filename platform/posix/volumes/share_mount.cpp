@@ -1,11 +1,11 @@
-#include "platform/posix/share_mount.h"
+#include "platform/posix/volumes/share_mount.h"
 
 #include <optional>
 #include <string>
 
 #include <sys/stat.h>
 
-#include "platform/posix/mount_table.h"
+#include "platform/posix/volumes/mount_table.h"
 
 namespace platform::posix {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/walk_memo.h"
+#include "platform/posix/volumes/walk_memo.h"
 
 #include <utility>
 
