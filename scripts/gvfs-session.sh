@@ -3,8 +3,10 @@
 # D-Bus session bus on a private socket (nothing started on demand), gvfsd,
 # gvfsd-fuse showing its connections as local folders under DIR/run/gvfs,
 # and the Samba test server's share "typed" opened through gvfsd-smb as a
-# GTK file manager opens smb://127.0.0.1:PORT/typed.
-#   gvfs-session.sh start DIR SAMBA_DIR   (writes DIR/uri, DIR/folder, DIR/samba)
+# GTK file manager opens smb://127.0.0.1:PORT/typed; beside it GVfs's
+# local test location (localtest:///), a GVfs location that is no share.
+#   gvfs-session.sh start DIR SAMBA_DIR   (writes DIR/uri, DIR/folder,
+#                                          DIR/localtest, DIR/samba)
 #   gvfs-session.sh stop DIR              (ends what it started by process id)
 # With --no-fuse after start, no gvfsd-fuse runs: the share is open but has
 # no local folder. The session's programs reach it with
@@ -97,11 +99,12 @@ end_pid() { # PIDFILE: ends the process (and the children it started)
 }
 
 stop_session() {
-  rm -f "$dir/uri" "$dir/folder" "$dir/samba"
+  rm -f "$dir/uri" "$dir/folder" "$dir/localtest" "$dir/samba"
   [ -d "$run" ] || return 0
   session_env
   if [ -s "$dir/gvfsd.pid" ] && [ -s "$dir/share-uri" ]; then
     timeout 10 gio mount -u "$(cat "$dir/share-uri")" >/dev/null 2>&1 || true
+    timeout 10 gio mount -u localtest:/// >/dev/null 2>&1 || true
   fi
   end_pid "$dir/gvfsd-fuse.pid"
   fuse_mounted && fusermount3 -u -z "$run/gvfs" 2>/dev/null
@@ -140,6 +143,11 @@ start_session() {
   folder="$run/gvfs/smb-share:port=$port,server=127.0.0.1,share=typed"
   if [ $fuse = yes ]; then
     wait_for 100 test -d "$folder" || fail "the share's folder $folder did not appear"
+  fi
+  if [ $fuse = yes ]; then
+    timeout 30 gio mount localtest:/// >>"$dir/mount.log" 2>&1 || fail "gio mount localtest:/// failed"
+    wait_for 100 test -d "$run/gvfs/localtest:" || fail "the local test location's folder did not appear"
+    echo "$run/gvfs/localtest:" > "$dir/localtest"
   fi
   echo "$folder" > "$dir/folder"
   echo "$samba" > "$dir/samba"

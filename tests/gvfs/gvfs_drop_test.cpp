@@ -40,6 +40,15 @@ std::string ShareUri()
     return gvfstest::Running(&reason).uri;
 }
 
+// "ok!" and the note, said once, with the command for this share.
+std::u16string ShareStatus()
+{
+    std::string reason;
+    return u"ok! \u2013 the file manager's connection to a share cannot list named streams; to see them, mount the "
+           u"share with the kernel's client: sudo mount -t cifs //127.0.0.1/typed /mnt/typed -o port="
+        + testsupport::U16(gvfstest::Running(&reason).port) + u",username=USER,nomapposix,noserverino";
+}
+
 class GvfsDrop : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
@@ -70,7 +79,7 @@ TEST_P(GvfsDrop, TheShareLocationListsThroughItsLocalFolder)
     EXPECT_EQ(Label(form_), testsupport::U16(uri));
     EXPECT_EQ(RowsOf(form_), MainStreamRow);
     EXPECT_EQ(form_.StreamNames(), std::vector<std::u16string>{u"::$DATA"});
-    EXPECT_EQ(Status(form_), u"ok!");
+    EXPECT_EQ(Status(form_), ShareStatus());
 }
 
 TEST_P(GvfsDrop, APercentEncodedNameIsTheFileItNames)
@@ -80,7 +89,7 @@ TEST_P(GvfsDrop, APercentEncodedNameIsTheFileItNames)
     ASSERT_TRUE(td::DropUriList(form_, uri + "\r\n"));
     EXPECT_EQ(Label(form_), testsupport::U16(uri)) << "the label shows the location as dropped";
     EXPECT_EQ(RowsOf(form_), Rows{u"name=<::$DATA>, size=7"});
-    EXPECT_EQ(Status(form_), u"ok!");
+    EXPECT_EQ(Status(form_), ShareStatus());
 }
 
 TEST_P(GvfsDrop, TheLocalFolderPathListsAsDropped)
@@ -88,6 +97,22 @@ TEST_P(GvfsDrop, TheLocalFolderPathListsAsDropped)
     const std::u16string local = testsupport::U16(folder_->Local("f.txt"));
     ASSERT_TRUE(td::Drop(form_, {local}));
     EXPECT_EQ(Label(form_), local);
+    EXPECT_EQ(RowsOf(form_), MainStreamRow);
+    EXPECT_EQ(Status(form_), ShareStatus());
+}
+
+// A GVfs location that is no share (GVfs's local test backend over the
+// server's own disk): the main stream and a plain "ok!", as on a file
+// system without streams, though the same file on the disk itself lists
+// the stream the server keeps there.
+TEST_P(GvfsDrop, AnotherGvfsLocationListsTheMainStreamWithAPlainOk)
+{
+    const std::string onServer = folder_->OnServer("f.txt").string();
+    ASSERT_TRUE(td::Drop(form_, {testsupport::U16(onServer)}));
+    ASSERT_EQ(RowsOf(form_), (Rows{u"name=<::$DATA>, size=22", u"name=<:Zone.Identifier:$DATA>, size=26"}));
+    const std::string uri = "localtest://" + onServer;
+    ASSERT_TRUE(td::DropUriList(form_, uri + "\r\n"));
+    EXPECT_EQ(Label(form_), testsupport::U16(uri));
     EXPECT_EQ(RowsOf(form_), MainStreamRow);
     EXPECT_EQ(Status(form_), u"ok!");
 }

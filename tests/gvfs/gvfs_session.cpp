@@ -31,7 +31,8 @@ Session Running(std::string* reason)
         *reason = "VELMORA_GVFS_DIR is not set (run the tests through ctest)";
         return {};
     }
-    Session session{FirstLine(fs::path(dir) / "uri"), FirstLine(fs::path(dir) / "folder")};
+    Session session{FirstLine(fs::path(dir) / "uri"), FirstLine(fs::path(dir) / "folder"),
+                    FirstLine(fs::path(FirstLine(fs::path(dir) / "samba")) / "port")};
     if (session.uri.empty()) {
         const std::string why = FirstLine(std::string(dir) + ".unavailable");
         *reason = why.empty() ? "the session is not running" : why;

@@ -14,6 +14,7 @@ namespace gvfstest {
 struct Session {
     std::string uri;              // "smb://127.0.0.1:PORT/typed"
     std::filesystem::path folder; // ".../gvfs/smb-share:port=PORT,server=127.0.0.1,share=typed"
+    std::string port;             // the server's
 };
 
 // The running session; an empty uri with the reason when there is none.
@@ -38,6 +39,8 @@ public:
     const std::string& Name() const { return name_; }
     // `item` through the file manager's local folder.
     std::filesystem::path Local(const std::string& item) const;
+    // `item` on the server's own disk.
+    std::filesystem::path OnServer(const std::string& item) const { return server_ / item; }
     // Writes `bytes` to `item` (a file, or "file:stream") through the server.
     void Put(const std::string& item, const std::string& bytes) const;
 
