@@ -1,9 +1,13 @@
 // Sizes on a share mounted by the kernel's SMB client are the server's.
-// Right after another program read a file and then its stream through a
-// mount with the server's inode numbers (nomapposix alone), the client
-// gives the file the stream's cached size for a while; the rows still show
-// the size the server lists, the main stream's included, at every try.
+// Right after a file and then its stream were read through a mount with
+// the server's inode numbers (nomapposix alone), the client gives the file
+// the stream's cached size for about a second (its attribute cache); the
+// rows still show the size the server lists, the main stream's included,
+// at every try. The reads are made here, at once: a program started for
+// them takes longer than the cache keeps the size in the test machine.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/faults/fault_support.h"
-#include "tests/faults/scratch_mount.h"
 #include "tests/kernel/kernel_mounts.h"
 #include "tests/samba/samba_server.h"
 #include "tests/support/stream_binding.h"
@@ -39,8 +42,16 @@ protected:
     testsupport::StreamFunctionsBound bound_;
 };
 
-// Writes f.txt and its stream through the server, has `cat` read the file
-// and then the stream through the mount, and lists the file at once.
+// Everything `path` holds, read through the mount; empty where it cannot
+// be opened (a mount that maps ':' has no file of a stream's name).
+std::string ReadThrough(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes f.txt and its stream through the server, reads the file and then
+// the stream through the mount, and lists the file at once.
 std::vector<Listed> ListedRightAfterAReader(const fs::path& folder, const testsupport::ScratchDir& local, int attempt,
                                             bool backupWalk)
 {
@@ -53,9 +64,8 @@ std::vector<Listed> ListedRightAfterAReader(const fs::path& folder, const testsu
                                               + "\"; put \"" + zone.string() + "\" \"" + remote
                                               + ":Zone.Identifier\"");
     EXPECT_EQ(put.status, 0) << put.output;
-    std::string ignored;
-    faults::RunProgram({"cat", (folder / name).string()}, &ignored);
-    faults::RunProgram({"cat", (folder / name).string() + ":Zone.Identifier"}, &ignored);
+    EXPECT_EQ(ReadThrough(folder / name), MainBytes);
+    ReadThrough((folder / name).string() + ":Zone.Identifier");
     return faults::ListAll(testsupport::U16(folder / name), backupWalk).streams;
 }
 
