@@ -10,7 +10,7 @@
 #if defined(_WIN32)
 #include "win/shell_api.h"
 #else
-#include "posix/api/shell_api.h"
+#include "posix/shell_api.h"
 #endif
 
 namespace platform {

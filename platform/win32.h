@@ -6,7 +6,7 @@
 #if defined(_WIN32)
 #include "win/win32_api.h"
 #else
-#include "posix/api/win32_api.h"
+#include "posix/win32_api.h"
 #endif
 
 #include "wide.h"

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/posix/api/win32_api.h"
+#include "platform/posix/win32_api.h"
 
 namespace platform::posix {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/posix/api/win32_api.h"
+#include "platform/posix/win32_api.h"
 
 namespace platform::posix {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/api/shell_api.h"
+#include "platform/posix/shell_api.h"
 
 namespace platform::posix {
 

@@ -8,7 +8,7 @@
 // send them to the server.
 #pragma once
 
-#include "platform/posix/api/win32_api.h"
+#include "platform/posix/win32_api.h"
 
 namespace platform::posix {
 

@@ -124,7 +124,7 @@ DWORD SetStreamOf(const ParsedStreamPath& parsed, const StreamItem& item, Resolv
     default: break;
     }
     SetItem(out, item);
-    out.stream = ToUtf8(parsed.name);
+    out.stream = parsed.hostName;
     out.host = out.file + ":" + out.stream;
     return ERROR_SUCCESS;
 }
@@ -210,12 +210,19 @@ DWORD ResolvePath(std::u16string_view path, ResolvedPath& out)
 {
     if (path.empty())
         return ERROR_PATH_NOT_FOUND;
-    const auto parsed = ParseStreamPath(path);
-    if (parsed.kind == Kind::Plain)
-        return SetWhole(out, ToUtf8(path));
+    auto parsed = ParseStreamPath(path);
     const std::string whole = ToUtf8(path);
+    if (parsed.kind == Kind::Plain)
+        return SetWhole(out, whole);
+    // The colon and the ":$DATA" after the name are ASCII: the same
+    // characters in the converted path.
+    const auto slash = whole.rfind('/');
+    const std::size_t colon = whole.find(':', slash == std::string::npos ? 0 : slash + 1);
+    const std::size_t afterName = path.size() - static_cast<std::size_t>(parsed.name.data() - path.data())
+        - parsed.name.size();
+    parsed.hostName = std::string_view(whole).substr(colon + 1, whole.size() - colon - 1 - afterName);
     StreamItem item;
-    if (const DWORD error = ResolveItem(ToUtf8(parsed.file), item))
+    if (const DWORD error = ResolveItem(whole.substr(0, colon), item))
         return Exists(whole) ? SetWhole(out, whole) : error;
     const auto choice = ChooseVolumeKind(item.path, !item.unfollowable);
     if (!choice.error && choice.kind->colonReachesStream(item.path))

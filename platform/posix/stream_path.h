@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/api/win32_api.h"
+#include "platform/posix/win32_api.h"
 
 namespace platform::posix {
 
@@ -28,6 +28,9 @@ struct ParsedStreamPath {
     Kind kind = Kind::Plain;
     std::u16string_view file; // before the colon; the whole path when Plain
     std::u16string_view name; // the stream name without its type
+    // The name as the host spells it (UTF-8), set by ResolvePath, which
+    // converts the whole path once.
+    std::string_view hostName;
 };
 
 // The name the find-stream functions and the backup walk give the named
@@ -82,6 +85,12 @@ DWORD SetStreamOf(const ParsedStreamPath& parsed, const StreamItem& item, Resolv
 // stream of the target. Returns 0 or the Win32 error (ERROR_FILE_NOT_FOUND
 // for a dangling link, ERROR_CANT_RESOLVE_FILENAME for a loop of links).
 DWORD ResolvePath(std::u16string_view path, ResolvedPath& out);
+
+// A path argument of an API function as ResolvePath takes it (none: empty).
+inline std::u16string_view PathArgument(LPCWSTR path)
+{
+    return path ? std::u16string_view(path) : std::u16string_view();
+}
 
 // Whether a symbolic link's text is ntfs-3g's mark of a reparse point it
 // cannot follow.

@@ -2,7 +2,7 @@
 // shell allocations are plain heap blocks.
 #include <cstdlib>
 
-#include "platform/posix/api/shell_api.h"
+#include "platform/posix/shell_api.h"
 #include "platform/shell_testseam.h"
 
 namespace {

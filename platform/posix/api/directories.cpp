@@ -73,7 +73,7 @@ DWORD GetFileAttributesW(LPCWSTR lpFileName)
     if (!lpFileName)
         return Fail(ERROR_INVALID_PARAMETER, INVALID_FILE_ATTRIBUTES);
     ResolvedPath path;
-    if (const DWORD error = ResolvePath(platform::FromWide(lpFileName), path))
+    if (const DWORD error = ResolvePath(PathArgument(lpFileName), path))
         return Fail(error, INVALID_FILE_ATTRIBUTES);
     struct stat st {};
     if (::stat(path.host.c_str(), &st) < 0)
@@ -88,7 +88,7 @@ BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES)
     if (!lpPathName)
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     ResolvedPath path;
-    if (const DWORD error = ResolvePath(platform::FromWide(lpPathName), path))
+    if (const DWORD error = ResolvePath(PathArgument(lpPathName), path))
         return Fail(error, FALSE);
     if (path.isStream())
         return Fail(ERROR_INVALID_NAME, FALSE);

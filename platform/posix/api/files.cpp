@@ -22,7 +22,7 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     if (dwCreationDisposition == TRUNCATE_EXISTING && !(dwDesiredAccess & GENERIC_WRITE))
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     ResolvedPath path;
-    if (const DWORD error = ResolvePath(platform::FromWide(lpFileName), path))
+    if (const DWORD error = ResolvePath(PathArgument(lpFileName), path))
         return Fail(error, INVALID_HANDLE_VALUE);
     OpenRequest request;
     request.access = dwDesiredAccess;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr auto FindFileKind = KernelObject::Kind::FindFile;
 
-void Fill(const WIN32_FIND_DATAW& entry, LPWIN32_FIND_DATAW out) { *out = entry; }
+void Fill(const WIN32_FIND_DATAW& entry, LPWIN32_FIND_DATAW out, std::u16string_view) { *out = entry; }
 
 WIN32_FIND_DATAW Describe(const std::string& hostPath, std::u16string_view name, const struct stat& st)
 {
@@ -99,7 +99,7 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
     std::vector<WIN32_FIND_DATAW> entries;
     if (const DWORD error = Find(platform::FromWide(lpFileName), entries))
         return Fail(error, INVALID_HANDLE_VALUE);
-    return OpenFindHandle<FindFileKind>(std::move(entries), ERROR_FILE_NOT_FOUND, lpFindFileData, Fill);
+    return OpenFindHandle<FindFileKind>(std::move(entries), {}, ERROR_FILE_NOT_FOUND, lpFindFileData, Fill);
 }
 
 BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData)

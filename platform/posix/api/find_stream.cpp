@@ -14,30 +14,43 @@ using namespace platform::posix;
 
 namespace {
 
+// A stream found; its name (":name:$DATA", or "::$DATA" for the main
+// stream) is kept in the handle's text, all names in one piece.
 struct StreamEntry {
     LONGLONG size = 0;
-    std::u16string name; // ":name:$DATA", or "::$DATA" for the main stream
+    std::size_t nameAt = 0;
+    std::size_t nameLength = 0;
+};
+
+struct FoundStreams {
+    std::vector<StreamEntry> entries;
+    std::u16string names;
 };
 
 constexpr auto FindStreamKind = KernelObject::Kind::FindStream;
 
-void Fill(const StreamEntry& entry, WIN32_FIND_STREAM_DATA* data)
+void Fill(const StreamEntry& entry, WIN32_FIND_STREAM_DATA* data, std::u16string_view names)
 {
     data->StreamSize.QuadPart = entry.size;
     constexpr std::size_t capacity = sizeof(data->cStreamName) / sizeof(WCHAR);
-    const std::size_t length = std::min(entry.name.size(), capacity - 1);
-    std::copy_n(entry.name.data(), length, data->cStreamName);
+    const std::size_t length = std::min(entry.nameLength, capacity - 1);
+    std::copy_n(names.data() + entry.nameAt, length, data->cStreamName);
     data->cStreamName[length] = 0;
 }
 
 // Every data stream of the item, as its kind of volume lists them.
-DWORD ListStreams(const ResolvedPath& item, std::vector<StreamEntry>& entries)
+DWORD ListStreams(const ResolvedPath& item, FoundStreams& found)
 {
     const auto choice = ChooseVolumeKind(item.file, !item.unfollowable);
     if (choice.error)
         return Win32ErrorForPath(choice.error, item.file);
     const int error = choice.kind->listStreams({item.file, !item.unfollowable}, [&](const ListedStream& stream) {
-        entries.push_back({stream.size, stream.name.empty() ? u"::$DATA" : ListedStreamName(stream.name)});
+        const std::size_t at = found.names.size();
+        if (stream.name.empty())
+            found.names += u"::$DATA";
+        else
+            AppendListedStreamName(found.names, stream.name);
+        found.entries.push_back({stream.size, at, found.names.size() - at});
     });
     return error ? Win32ErrorForPath(error, item.file) : ERROR_SUCCESS;
 }
@@ -49,12 +62,12 @@ HANDLE FindFirstStreamW(LPCWSTR lpFileName, STREAM_INFO_LEVELS InfoLevel, LPVOID
     if (InfoLevel != FindStreamInfoStandard || dwFlags != 0 || !lpFindStreamData || !lpFileName)
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     ResolvedPath path;
-    if (const DWORD error = ResolvePath(platform::FromWide(lpFileName), path))
+    if (const DWORD error = ResolvePath(PathArgument(lpFileName), path))
         return Fail(error, INVALID_HANDLE_VALUE);
-    std::vector<StreamEntry> entries;
-    if (const DWORD error = ListStreams(path, entries))
+    FoundStreams found;
+    if (const DWORD error = ListStreams(path, found))
         return Fail(error, INVALID_HANDLE_VALUE);
-    return OpenFindHandle<FindStreamKind>(std::move(entries), ERROR_HANDLE_EOF,
+    return OpenFindHandle<FindStreamKind>(std::move(found.entries), std::move(found.names), ERROR_HANDLE_EOF,
                                           static_cast<WIN32_FIND_STREAM_DATA*>(lpFindStreamData), Fill);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/posix/api/win32_api.h"
+#include "platform/posix/win32_api.h"
 
 namespace {
 thread_local DWORD lastError = 0;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "platform/posix/errors.h"
-#include "platform/wide.h"
 
 namespace platform::posix {
 
@@ -58,7 +57,7 @@ DWORD ResolveAttributeStore(AttributeForm form, const ParsedStreamPath& parsed, 
 {
     if (parsed.kind != ParsedStreamPath::Kind::NamedStream || item.unfollowable)
         return ERROR_INVALID_NAME;
-    auto attribute = FindAttributeStream(form, item.path, ToUtf8(parsed.name));
+    auto attribute = FindAttributeStream(form, item.path, parsed.hostName);
     if (!attribute)
         return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_NAME;
     const DWORD error = SetStreamOf(parsed, item, out);

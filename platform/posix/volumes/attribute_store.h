@@ -25,4 +25,25 @@ DWORD ResolveAttributeStore(AttributeForm form, const ParsedStreamPath& parsed, 
 // over the 64 KiB Linux reads ERROR_FILE_TOO_LARGE.
 OpenResult OpenAttributeStore(AttributeForm form, const ResolvedPath& path, const OpenRequest& request);
 
+// The operations of a kind whose streams are attributes of this form.
+template <AttributeForm Form>
+struct AttributeStoreOperations {
+    static int ListStreams(const VolumeItem& item, const StreamVisitor& visit)
+    {
+        return ListAttributeStore(Form, item, visit);
+    }
+    static DWORD ResolveStream(const ParsedStreamPath& parsed, const StreamItem& item, ResolvedPath& out)
+    {
+        return ResolveAttributeStore(Form, parsed, item, out);
+    }
+    static OpenResult OpenStream(const ResolvedPath& path, const OpenRequest& request)
+    {
+        return OpenAttributeStore(Form, path, request);
+    }
+    static std::optional<std::string> ReadStreamBytes(const std::string& itemPath, const char* attribute)
+    {
+        return ReadAttributeStreamBytes(Form, itemPath, attribute);
+    }
+};
+
 } // namespace platform::posix

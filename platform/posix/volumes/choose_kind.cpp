@@ -9,6 +9,7 @@
 #include "platform/posix/volumes/choose_kind.h"
 
 #include <cerrno>
+#include <string_view>
 
 #include <sys/xattr.h>
 
@@ -49,20 +50,31 @@ const VolumeKind& NtfsThreeGKind(const std::string& hostPath, bool followLinks)
     return size >= 0 || errno == ENODATA ? NtfsAttributesKind : HiddenByMountKind;
 }
 
-const VolumeKind* KindOfFileSystem(FileSystemKind fileSystem)
+// The kinds told by the file system's type alone, which asks no server.
+struct KindOfType {
+    std::string_view type;
+    const VolumeKind* kind;
+};
+constexpr KindOfType KindsOfTypes[] = {
+    {"ntfs3", &HiddenByMountKind}, // the kernel's NTFS drivers: no way to named streams
+    {"ntfs", &HiddenByMountKind},  // the older one, or ntfs3 built to stand in for it
+    {"cifs", &SmbShareKind},       // the kernel's SMB client
+    {"smb3", &SmbShareKind},
+};
+
+const VolumeKind* KindOfFileSystem(const std::string& type)
 {
-    switch (fileSystem) {
-    case FileSystemKind::KernelNtfs: return &HiddenByMountKind;
-    case FileSystemKind::KernelSmbClient: return &SmbShareKind;
-    default: return nullptr;
-    }
+    for (const KindOfType& known : KindsOfTypes)
+        if (known.type == type)
+            return known.kind;
+    return nullptr;
 }
 
 } // namespace
 
 VolumeChoice ChooseVolumeKind(const std::string& hostPath, bool followLinks)
 {
-    if (const VolumeKind* byType = KindOfFileSystem(FileSystemKindOfPath(hostPath)))
+    if (const VolumeKind* byType = KindOfFileSystem(FileSystemTypeOfPath(hostPath)))
         return {byType, 0};
     if (IsGvfsSmbShare(hostPath))
         return {&GvfsSmbShareKind, 0};
@@ -81,7 +93,7 @@ VolumeChoice ChooseVolumeKind(const std::string& hostPath, bool followLinks)
 
 const VolumeKind& VolumeKindOfOpenFile(int fd)
 {
-    const VolumeKind* byType = KindOfFileSystem(FileSystemKindOfFile(fd));
+    const VolumeKind* byType = KindOfFileSystem(FileSystemTypeOfFile(fd));
     return byType ? *byType : SambaStoreKind;
 }
 

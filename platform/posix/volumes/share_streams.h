@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/posix/volumes/walk_memo.h"
-#include "platform/posix/api/win32_api.h"
+#include "platform/posix/win32_api.h"
 
 namespace platform::posix {
 

@@ -26,6 +26,8 @@ std::optional<std::string> NoStreamBytes(const std::string&, const char*)
     return std::nullopt;
 }
 
+DWORD RefuseStreamPath(const ParsedStreamPath&, const StreamItem&, ResolvedPath&) { return ERROR_INVALID_NAME; }
+
 OpenResult RefuseStreamOpen(const ResolvedPath&, const OpenRequest&)
 {
     OpenResult result;

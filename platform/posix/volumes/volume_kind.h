@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/api/win32_api.h"
+#include "platform/posix/win32_api.h"
 #include "platform/posix/open_file.h"
 #include "platform/posix/stream_path.h"
 
@@ -87,10 +87,12 @@ struct VolumeKind {
 int ListMainStream(const VolumeItem& item, const StreamVisitor& visit);
 
 // For kinds that keep no stream out of reach, that read none of their own
-// or that open none: the note is empty, no bytes are read (ENODATA), the
-// open is refused with ERROR_INVALID_NAME.
+// or that reach no named stream at all: the note is empty, no bytes are
+// read (ENODATA), a stream path and an open are refused with
+// ERROR_INVALID_NAME, and "file:name" never names a stream.
 std::u16string NoStatusNote(const std::string& itemPath, bool followLinks);
 std::optional<std::string> NoStreamBytes(const std::string& itemPath, const char* attribute);
+DWORD RefuseStreamPath(const ParsedStreamPath& parsed, const StreamItem& item, ResolvedPath& out);
 OpenResult RefuseStreamOpen(const ResolvedPath& path, const OpenRequest& request);
 bool ColonNeverReachesStream(const std::string& itemPath);
 

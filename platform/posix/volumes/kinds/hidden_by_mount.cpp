@@ -8,8 +8,6 @@ namespace platform::posix {
 
 namespace {
 
-DWORD ResolveNoStream(const ParsedStreamPath&, const StreamItem&, ResolvedPath&) { return ERROR_INVALID_NAME; }
-
 std::u16string HiddenNote(const std::string&, bool) { return HiddenByMountNote(); }
 
 } // namespace
@@ -18,7 +16,7 @@ extern const VolumeKind HiddenByMountKind{
     .name = "NTFS with streams hidden by the mount",
     .listStreams = ListMainStream,
     .colonReachesStream = ColonNeverReachesStream,
-    .resolveStream = ResolveNoStream,
+    .resolveStream = RefuseStreamPath,
     .streamsOfNewFiles = false,
     .openStream = RefuseStreamOpen,
     .readStreamBytes = NoStreamBytes,

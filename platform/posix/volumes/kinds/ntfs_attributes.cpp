@@ -16,25 +16,7 @@ namespace {
 constexpr std::size_t NamesShown = 3;
 constexpr std::size_t LongestNameShown = 40;
 
-int ListStreams(const VolumeItem& item, const StreamVisitor& visit)
-{
-    return ListAttributeStore(AttributeForm::Ntfs, item, visit);
-}
-
-DWORD ResolveStream(const ParsedStreamPath& parsed, const StreamItem& item, ResolvedPath& out)
-{
-    return ResolveAttributeStore(AttributeForm::Ntfs, parsed, item, out);
-}
-
-OpenResult OpenStream(const ResolvedPath& path, const OpenRequest& request)
-{
-    return OpenAttributeStore(AttributeForm::Ntfs, path, request);
-}
-
-std::optional<std::string> ReadStreamBytes(const std::string& itemPath, const char* attribute)
-{
-    return ReadAttributeStreamBytes(AttributeForm::Ntfs, itemPath, attribute);
-}
+using Store = AttributeStoreOperations<AttributeForm::Ntfs>;
 
 std::u16string Shortened(std::string_view name)
 {
@@ -82,12 +64,12 @@ std::u16string AttributesNote(const std::string& itemPath, bool followLinks)
 
 extern const VolumeKind NtfsAttributesKind{
     .name = "ntfs-3g streams_interface=xattr",
-    .listStreams = ListStreams,
+    .listStreams = Store::ListStreams,
     .colonReachesStream = ColonNeverReachesStream,
-    .resolveStream = ResolveStream,
+    .resolveStream = Store::ResolveStream,
     .streamsOfNewFiles = false,
-    .openStream = OpenStream,
-    .readStreamBytes = ReadStreamBytes,
+    .openStream = Store::OpenStream,
+    .readStreamBytes = Store::ReadStreamBytes,
     .statusNote = AttributesNote,
     .keepsShareModes = true,
 };

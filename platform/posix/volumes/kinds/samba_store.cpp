@@ -7,36 +7,18 @@ namespace platform::posix {
 
 namespace {
 
-int ListStreams(const VolumeItem& item, const StreamVisitor& visit)
-{
-    return ListAttributeStore(AttributeForm::Server, item, visit);
-}
-
-DWORD ResolveStream(const ParsedStreamPath& parsed, const StreamItem& item, ResolvedPath& out)
-{
-    return ResolveAttributeStore(AttributeForm::Server, parsed, item, out);
-}
-
-OpenResult OpenStream(const ResolvedPath& path, const OpenRequest& request)
-{
-    return OpenAttributeStore(AttributeForm::Server, path, request);
-}
-
-std::optional<std::string> ReadStreamBytes(const std::string& itemPath, const char* attribute)
-{
-    return ReadAttributeStreamBytes(AttributeForm::Server, itemPath, attribute);
-}
+using Store = AttributeStoreOperations<AttributeForm::Server>;
 
 } // namespace
 
 extern const VolumeKind SambaStoreKind{
     .name = "Samba's store for Windows clients",
-    .listStreams = ListStreams,
+    .listStreams = Store::ListStreams,
     .colonReachesStream = ColonNeverReachesStream,
-    .resolveStream = ResolveStream,
+    .resolveStream = Store::ResolveStream,
     .streamsOfNewFiles = false,
-    .openStream = OpenStream,
-    .readStreamBytes = ReadStreamBytes,
+    .openStream = Store::OpenStream,
+    .readStreamBytes = Store::ReadStreamBytes,
     .statusNote = NoStatusNote,
     .keepsShareModes = true,
 };

@@ -2,7 +2,7 @@
 // message (user32) functions the program calls, as Windows documents them.
 #pragma once
 
-#include "platform/posix/api/win32_api.h"
+#include "platform/posix/win32_api.h"
 
 constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_USER = 0x0400;
