@@ -79,7 +79,8 @@ TEST_F(GvfsFolders, EachShareFolderGetsTheCommandForItsShare)
         {"smb-share:server=host,share=x%27%3B%20rm%20-rf%20~%24%28id%29",
          u"sudo mount -t cifs '//host/x'\\''; rm -rf ~$(id)' '/mnt/x'\\''; rm -rf ~$(id)' -o "
          u"username=USER,nomapposix,noserverino"},
-        {"smb-share:server=host,share=a%2Fb", u"sudo mount -t cifs //host/a/b /mnt/a_b -o username=USER,nomapposix,noserverino"},
+        {"smb-share:server=host,share=a%2Fb",
+         u"sudo mount -t cifs //host/a/b /mnt/a_b -o username=USER,nomapposix,noserverino"},
         {"sftp:host=example.org,user=ann", u""},
         {"mtp:host=Phone", u""},
     };

@@ -5,7 +5,6 @@
 
 #include <gio/gio.h>
 
-
 namespace forms::qt {
 
 namespace {
@@ -50,7 +49,8 @@ std::string NoPathOfServed(GFile* file)
         return "the file manager's connection to it has no local folder (gvfsd-fuse is not running)"
             + std::string(Dash) + "start gvfsd-fuse, then drop it again";
     if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_MOUNTED))
-        return "the location is not open" + std::string(Dash) + "open it in the file manager first, then drop it again";
+        return "the location is not open" + std::string(Dash)
+            + "open it in the file manager first, then drop it again";
     return std::string(error ? error->message : "GIO gives it no local path") + std::string(Dash)
         + "copy it to a local folder, then drop it from there";
 }

@@ -10,7 +10,7 @@
 namespace forms::qt {
 
 struct TLocationPath {
-    std::string Path;           // the host's bytes; empty when there is none
+    std::string Path;         // the host's bytes; empty when there is none
     std::string NoPathReason; // UTF-8: why there is none, and what to do
 };
 

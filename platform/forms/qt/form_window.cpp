@@ -49,7 +49,8 @@ platform::TDroppedItem LocationItem(const QUrl& url)
 {
     const QByteArray uri = url.toEncoded();
     const TLocationPath local = LocalPathOfLocation(uri.toStdString());
-    return {platform::FromUtf8(local.Path), {platform::FromUtf8(uri.toStdString()), platform::FromUtf8(local.NoPathReason)}};
+    const platform::TDropLocation from{platform::FromUtf8(uri.toStdString()), platform::FromUtf8(local.NoPathReason)};
+    return {platform::FromUtf8(local.Path), from};
 }
 
 bool IsLocation(const QUrl& url) { return !url.isLocalFile() && url.isValid() && !url.scheme().isEmpty(); }

@@ -30,7 +30,9 @@ struct CharsFree {
 std::string_view BelowMount(const std::string& hostPath, const std::string& target, std::string& resolved)
 {
     auto below = [&](const std::string& path) -> std::string_view {
-        if (path.size() <= target.size() + 1 || path.compare(0, target.size(), target) != 0 || path[target.size()] != '/')
+        const bool inside = path.size() > target.size() + 1 && path.compare(0, target.size(), target) == 0
+            && path[target.size()] == '/';
+        if (!inside)
             return {};
         return std::string_view(path).substr(target.size() + 1);
     };
