@@ -24,6 +24,7 @@ extern const VolumeKind NtfsAttributesKind;
 extern const VolumeKind HiddenByMountKind;
 extern const VolumeKind SmbShareKind;
 extern const VolumeKind SambaStoreKind;
+extern const VolumeKind SambaMacClientsKind;
 extern const VolumeKind GvfsSmbShareKind;
 bool IsGvfsSmbShare(const std::string& hostPath);
 
@@ -88,7 +89,7 @@ VolumeChoice ChooseVolumeKind(const std::string& hostPath, bool followLinks)
         return {nullptr, -ntfsThreeG};
     if (ntfsThreeG > 0)
         return {&NtfsThreeGKind(hostPath, followLinks), 0};
-    return {&SambaStoreKind, 0};
+    return {&SambaMacClientsKind, 0};
 }
 
 const VolumeKind& VolumeKindOfOpenFile(int fd)
