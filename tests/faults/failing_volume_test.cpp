@@ -6,7 +6,9 @@
 // Cancel ends the save at once.
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -134,9 +136,18 @@ TEST_P(BlockedCall, TheWindowStaysLiveAndCancelEndsTheSaveAtOnce)
         return false;
     });
     form.Setup(U16(source), U16(saved), StreamBytes);
+    // A Cancel that does not end the wait fails the test, rather than
+    // leaving it in the blocked call for good.
+    std::promise<void> ended;
+    std::thread watchdog([&volume = *volume, done = ended.get_future()] {
+        if (done.wait_for(std::chrono::seconds(20)) == std::future_status::timeout)
+            volume.ReleaseBlockedCall();
+    });
 
     const int result = form.ShowModal();
     const auto closing = Clock::now() - cancelledAt;
+    ended.set_value();
+    watchdog.join();
 
     EXPECT_EQ(result, forms::mrCancel);
     EXPECT_TRUE(blockedAtCancel);
