@@ -629,9 +629,10 @@ void WhenQuestion(std::function<bool(const TQuestion&)> answer, int timeoutMs)
 {
     Watch([] { return FindBox(true); },
           [answer = std::move(answer)](HWND box) {
-              const LRESULT defaultId = SendMessageW(box, DM_GETDEFID, 0, 0);
-              const TQuestion shown{TextOf(box), LongestStaticText(box),
-                                    HIWORD(defaultId) == DC_HASDEFID && LOWORD(defaultId) == IDNO};
+              // Enter presses the focused button, else the default one.
+              HWND no = GetDlgItem(box, IDNO);
+              const bool noFirst = GetFocus() == no || (GetWindowLongW(no, GWL_STYLE) & BS_DEFPUSHBUTTON);
+              const TQuestion shown{TextOf(box), LongestStaticText(box), noFirst};
               SendMessageW(box, WM_COMMAND, answer(shown) ? IDYES : IDNO, 0);
           },
           "a question box", timeoutMs);
