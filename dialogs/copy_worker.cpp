@@ -25,9 +25,9 @@ enum Step : int { NoStep, OpenSourceStep, CreateDestinationStep, CopyChunkStep, 
 constexpr auto SpinFor = std::chrono::microseconds(50);
 // How often a wait lets the window's messages through.
 constexpr auto PassMessagesEvery = std::chrono::milliseconds(10);
-// How long a Cancel waits for the worker to close its files before
-// leaving it to finish alone.
-constexpr auto CloseWaitOnCancel = std::chrono::milliseconds(250);
+// How long the end of a copy waits for the worker to close its files and
+// end before leaving it to finish alone.
+constexpr auto CloseWaitOnCancel = std::chrono::milliseconds(100);
 
 template <typename Ready>
 bool SpinUntil(Ready ready)
@@ -180,6 +180,8 @@ TCopyWorker::~TCopyWorker()
     }
     shared_->Wake.notify_one();
     std::unique_lock lock(shared_->Mutex);
+    // An idle worker ends at once, unless closing its files blocks as any
+    // call may (a server that no longer answers).
     if (shared_->Done.wait_for(lock, CloseWaitOnCancel, [this] { return shared_->Ended.load(); })) {
         lock.unlock();
         thread_.join();

@@ -44,8 +44,8 @@ constexpr int WaitingShownAfterMs = 3000;
 class TCopyWorker {
 public:
     TCopyWorker(const std::u16string& sourcePath, const std::u16string& destinationPath);
-    // Ends the worker: at once when it is idle; one still in a call is
-    // left to end alone, after a short wait for it.
+    // Ends the worker: at once when it is idle, its files closed; one in a
+    // call that does not return is left to end alone, after a short wait.
     ~TCopyWorker();
     TCopyWorker(const TCopyWorker&) = delete;
     TCopyWorker& operator=(const TCopyWorker&) = delete;
