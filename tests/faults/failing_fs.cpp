@@ -9,8 +9,11 @@
 //                they could not deliver;
 // --fail-fsync   fsync() fails with EIO;
 // --block=OP     the first call OP (read, write, fsync or flush) at or past
-//                OFFSET bytes waits until the process gets SIGUSR1, like a
-//                server that stops answering; it prints "blocked OP" then.
+//                OFFSET bytes waits until the process gets SIGUSR1 or a
+//                file named "release" is created in its folder (for
+//                programs that cannot signal it, such as Windows programs
+//                under Wine), like a server that stops answering; it prints
+//                "blocked OP" then.
 //
 // SIGTERM unmounts and ends it (send SIGUSR1 first if a call waits);
 // SIGKILL makes the volume vanish: every call on it then fails with
@@ -68,6 +71,13 @@ void MaybeBlock(const char* op, off_t offset)
     releasedSignal.wait(lock, [] { return released; });
 }
 
+void Release()
+{
+    std::lock_guard lock(blockMutex);
+    released = true;
+    releasedSignal.notify_all();
+}
+
 int GetAttr(const char* path, struct stat* st, fuse_file_info*)
 {
     std::memset(st, 0, sizeof *st);
@@ -101,6 +111,8 @@ int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_in
 int Create(const char* path, mode_t, fuse_file_info* info)
 {
     info->direct_io = 1;
+    if (std::strcmp(path, "/release") == 0)
+        Release();
     std::lock_guard lock(filesMutex);
     files[path];
     return 0;
@@ -191,9 +203,7 @@ void WaitForRelease()
     sigaddset(&set, SIGUSR1);
     int signal = 0;
     sigwait(&set, &signal);
-    std::lock_guard lock(blockMutex);
-    released = true;
-    releasedSignal.notify_all();
+    Release();
 }
 
 bool ParseOption(const std::string& arg)
