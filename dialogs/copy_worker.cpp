@@ -20,9 +20,11 @@ using runtime::TFileStream;
 
 enum Step : int { NoStep, OpenSourceStep, CreateDestinationStep, CopyChunkStep, FinishStep, ReleaseStep };
 
-// A step is handed over and its end seen without sleeping for this long:
-// most steps take a few microseconds, less than waking a thread costs.
-constexpr auto SpinFor = std::chrono::microseconds(50);
+// A step's end is looked for without sleeping for this long, and the
+// worker looks for the next step as long: a chunk through FUSE takes tens
+// of microseconds, as long as waking a sleeping thread on a busy machine.
+// The looking yields the processor to any other thread that needs it.
+constexpr auto SpinFor = std::chrono::microseconds(200);
 // How often a wait lets the window's messages through.
 constexpr auto PassMessagesEvery = std::chrono::milliseconds(10);
 // How long the end of a copy waits for the worker to close its files and
@@ -33,9 +35,11 @@ template <typename Ready>
 bool SpinUntil(Ready ready)
 {
     const auto until = Clock::now() + SpinFor;
-    while (!ready())
+    while (!ready()) {
         if (Clock::now() > until)
             return false;
+        std::this_thread::yield();
+    }
     return true;
 }
 
