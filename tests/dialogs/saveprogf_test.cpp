@@ -154,7 +154,10 @@ TEST_F(SaveProgFormTest, LargeStreamShowsOneAfterItsFirstChunk)
 
     EXPECT_EQ(Run(form, 100000000), forms::mrCancel);
     EXPECT_EQ(firstShown, 1);
-    EXPECT_EQ(writtenThen, 4096u);
+    // The bar shows the first chunk the destination took; while the window
+    // looks, the next chunk may be on its way on the copy's own thread.
+    EXPECT_GE(writtenThen, 4096u);
+    EXPECT_LE(writtenThen, 8192u);
 }
 
 TEST_F(SaveProgFormTest, CancelDuringTheCopyClosesWithTwoAndKeepsThePartialFile)
