@@ -18,7 +18,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  ntfs-3g fuse3 util-linux
+  ntfs-3g fuse3 libfuse3-dev util-linux
   fonts-liberation fonts-dejavu-extra
   xvfb xauth x11-apps imagemagick hyperfine time
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
