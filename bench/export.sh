@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Exports a 1 GiB stream through the progress dialog (offscreen) and
-# compares its throughput with dd bs=4096 and cp reading the same stream
-# path into the same folder, then its peak memory with the export of a
+# compares its throughput with dd bs=4096 conv=fsync (which, as the export
+# does, has the volume take every byte before it ends) and cp reading the
+# same stream path into the same folder, then its peak memory with the export of a
 # 1 MiB stream. The three copies take turns, round after round, so that
 # each round compares runs made under the same load. A busy machine only
 # adds time, so the ratio of the fastest runs is the one judged; the
@@ -44,7 +45,7 @@ for round in $(seq "$rounds"); do
   hyperfine --style none --runs 1 --export-csv "$times/$round.csv" \
     --prepare "rm -f '$target'; sync" \
     -n export "'$exporter' '$source:\$DATA' '$target' $big" \
-    -n dd "dd if='$source' of='$target' bs=4096 status=none" \
+    -n dd "dd if='$source' of='$target' bs=4096 conv=fsync status=none" \
     -n cp "cp '$source' '$target'"
 done
 
@@ -82,7 +83,7 @@ awk -v ecpu="$(cpu export)" -v dcpu="$(cpu dd)" -v ef="$e_fast" -v em="$e_median
     -v dp="$d_pair" -v dl="$d_low" -v dh="$d_high" -v cp="$c_pair" -v cl="$c_low" -v ch="$c_high" \
     -v rounds="$rounds" -v bytes=$big -v pb="$peak_big" -v ps="$peak_small" 'BEGIN {
   mib = bytes / 1048576
-  printf "%d rounds; fastest: export %.1f MiB/s, dd bs=4096 %.1f MiB/s, cp %.1f MiB/s\n", \
+  printf "%d rounds; fastest: export %.1f MiB/s, dd bs=4096 conv=fsync %.1f MiB/s, cp %.1f MiB/s\n", \
     rounds, mib / ef, mib / df, mib / cf
   printf "export throughput / dd: fastest %.2f, median %.2f, rounds %.2f (median) from %.2f to %.2f (goal >= 0.90: %s)\n", \
     df / ef, dm / em, dp, dl, dh, (df / ef >= 0.9 ? "met" : "MISSED")

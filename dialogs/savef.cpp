@@ -4,6 +4,7 @@
 
 #include "dialogs/savef_form.h"
 #include "dialogs/savename.h"
+#include "platform/forms/application.h"
 #include "shared/file_name_check.h"
 #include "shared/shown_text.h"
 
@@ -22,20 +23,30 @@ std::u16string CurrentDirectory()
     return length < needed ? platform::FromWideBounded(buffer.data(), length) : std::u16string();
 }
 
+// Whether `path` names a file (not a folder) that exists now.
+bool ExistingFile(const std::u16string& path)
+{
+    const DWORD attributes = GetFileAttributesW(platform::Wide(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 } // namespace
 
-// SaveBtn and CancelBtn close the dialog through their modal results.
+// CancelBtn closes the dialog through its modal result, SaveBtn through
+// its handler.
 TSaveForm::TSaveForm(forms::TForm* owner)
     : forms::TForm(SaveFormDefinition, owner),
       ADSNameLB(Control<forms::TLabel>(u"ADSNameLB")),
       NameEd(Control<forms::TEdit>(u"NameEd")),
       FolderEd(Control<forms::TEdit>(u"FolderEd")),
       FolderBtn(Control<forms::TButton>(u"FolderBtn")),
+      SaveBtn(Control<forms::TButton>(u"SaveBtn")),
       BrowseFolderW(*this, u"BrowseFolderW")
 {
     BrowseFolderW.SetTitle(u"Save Folder");
     NameEd.OnKeyPress = [this](forms::TControl* sender, char16_t& key) { NameEdKeyPress(sender, key); };
     FolderBtn.OnClick = [this](forms::TControl* sender) { FolderBtnClick(sender); };
+    SaveBtn.OnClick = [this](forms::TControl* sender) { SaveBtnClick(sender); };
 }
 
 bool TSaveForm::Execute(const std::u16string& displayName, std::u16string& path)
@@ -45,8 +56,19 @@ bool TSaveForm::Execute(const std::u16string& displayName, std::u16string& path)
     FolderEd.SetText(CurrentDirectory());
     if (ShowModal() != forms::mrOk)
         return false;
-    path = FolderEd.Text() + platform::PathDelim + NameEd.Text();
+    path = DestinationPath();
     return true;
+}
+
+std::u16string TSaveForm::DestinationPath() const { return FolderEd.Text() + platform::PathDelim + NameEd.Text(); }
+
+void TSaveForm::SaveBtnClick(forms::TControl*)
+{
+    if (ExistingFile(DestinationPath()) &&
+        !forms::TApplication::AskYesNo(u"Confirm Save As", shared::ShownText(NameEd.Text()) +
+                                                               u" already exists. Do you want to replace it?"))
+        return;
+    SetModalResult(forms::mrOk);
 }
 
 void TSaveForm::NameEdKeyPress(forms::TControl*, char16_t& Key)

@@ -1,6 +1,7 @@
 // TSaveForm: asks where to save an alternate stream. It proposes a file
 // name derived from the stream's display name and the current directory as
-// the folder, and returns the folder joined with the name.
+// the folder, and returns the folder joined with the name. Saving onto a
+// file that exists asks first whether to replace it.
 #pragma once
 
 #include <string>
@@ -24,11 +25,16 @@ private:
     // becomes 0).
     void NameEdKeyPress(forms::TControl* Sender, char16_t& Key);
     void FolderBtnClick(forms::TControl* Sender);
+    // Closes the dialog with mrOk, unless the file exists and the user
+    // does not want it replaced.
+    void SaveBtnClick(forms::TControl* Sender);
+    std::u16string DestinationPath() const;
 
     forms::TLabel& ADSNameLB;
     forms::TEdit& NameEd;
     forms::TEdit& FolderEd;
     forms::TButton& FolderBtn;
+    forms::TButton& SaveBtn;
     TBrowseFolderW BrowseFolderW;
 };
 

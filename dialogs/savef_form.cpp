@@ -19,8 +19,9 @@ constexpr forms::TControlDef Controls[] = {
     {.Kind = Edit, .Name = u"NameEd", .Bounds = {68, 34, 326, 22}, .TabOrder = 0},
     {.Kind = Edit, .Name = u"FolderEd", .Bounds = {69, 59, 267, 22}, .TabOrder = 1},
     {.Kind = Button, .Name = u"FolderBtn", .Bounds = {340, 58, 54, 25}, .Caption = u"&Folder", .TabOrder = 2},
+    // No modal result of its own: its handler asks before replacing a file.
     {.Kind = Button, .Name = u"SaveBtn", .Bounds = {75, 92, 75, 25}, .Caption = u"&Save", .TabOrder = 3,
-     .ModalResult = forms::mrOk, .Default = true},
+     .Default = true},
     {.Kind = Button, .Name = u"CancelBtn", .Bounds = {256, 92, 75, 25}, .Caption = u"&Cancel", .TabOrder = 4,
      .ModalResult = forms::mrCancel},
 };

@@ -1,6 +1,7 @@
 #include "dialogs/savename.h"
 
 #include "shared/file_name_check.h"
+#include "shared/shown_text.h"
 
 namespace dialogs {
 
@@ -16,7 +17,7 @@ std::u16string ProposedSaveName(const std::u16string& displayName)
     for (const char16_t c : name)
         if (!shared::HasInvalidFileNameChar(std::u16string_view(&c, 1)))
             proposal += c;
-    return proposal;
+    return shared::WithoutUnseen(proposal);
 }
 
 } // namespace dialogs

@@ -40,7 +40,7 @@ void TSaveProgForm::WndProc(forms::TMessage& message)
 }
 
 // A copy that fails raises out of here to the default report; the dialog
-// then stays open with "&Cancel", which closes it.
+// then shows that it stopped, and its button closes it.
 void TSaveProgForm::WMStartCopy(forms::TMessage&)
 {
     FCopying = true;
@@ -48,6 +48,7 @@ void TSaveProgForm::WMStartCopy(forms::TMessage&)
         CopyStream(FSrcPath, FDstPath, FSize, *this);
     } catch (...) {
         FCopying = false;
+        ShowStopped();
         throw;
     }
     FCopying = false;
@@ -72,6 +73,24 @@ void TSaveProgForm::CancelBtnClick(forms::TControl*)
 }
 
 void TSaveProgForm::LetMessagesThrough() { forms::TApplication::ProcessMessages(); }
+
+void TSaveProgForm::ShowWaiting(TCopySide side)
+{
+    switch (side) {
+    case TCopySide::Source: SetCaption(u"Waiting for the source to answer\u2026"); break;
+    case TCopySide::Destination: SetCaption(u"Waiting for the destination to answer\u2026"); break;
+    case TCopySide::None: SetCaption(std::u16string(Definition().Caption)); break;
+    }
+}
+
+// The bar stays where the copy stopped, greyed; nothing suggests a copy
+// still running.
+void TSaveProgForm::ShowStopped()
+{
+    SetCaption(u"Save failed");
+    ProgBar.SetEnabled(false);
+    CancelBtn.SetCaption(u"&Close");
+}
 
 void TSaveProgForm::ShowPercent(int percent)
 {

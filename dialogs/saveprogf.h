@@ -1,6 +1,8 @@
 // TSaveProgForm: copies a listed number of bytes from a stream to a file
 // while a bar shows the percentage done; "&Cancel" stops the copy, and
-// turns into "&Ok" once the copy is complete.
+// turns into "&Ok" once every byte is on the destination. A call that
+// does not answer for a few seconds is named in the title bar; a copy
+// that fails shows that it stopped, "&Close" on its button.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,8 @@ private:
     void LetMessagesThrough() override;
     bool CancelRequested() const override { return FCancel; }
     void ShowPercent(int percent) override;
+    void ShowWaiting(TCopySide side) override;
+    void ShowStopped();
 
     forms::TProgressBar& ProgBar;
     forms::TButton& CancelBtn;

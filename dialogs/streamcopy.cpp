@@ -1,8 +1,5 @@
 #include "dialogs/streamcopy.h"
 
-#include <array>
-#include <cstddef>
-
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/filestream.h"
 
@@ -10,28 +7,53 @@ namespace dialogs {
 
 namespace {
 
-using runtime::TFileMode;
-using runtime::TFileStream;
-
-// Reads until `count` bytes are in or the source has no more; returns the
-// number of bytes read.
-DWORD ReadChunk(TFileStream& source, std::byte* buffer, DWORD count)
+// " N of M bytes were written; the partial file is left at "PATH"."
+std::u16string PartialFileNote(std::int64_t written, std::int64_t size, const std::u16string& destinationPath)
 {
-    DWORD got = 0;
-    while (got < count) {
-        const DWORD read = source.Read(buffer + got, count - got);
-        if (read == 0)
-            break;
-        got += read;
-    }
-    return got;
+    return u". " + platform::Decimal(written) + u" of " + platform::Decimal(size) +
+           u" bytes were written; the partial file is left at \"" + runtime::ExpandFileName(destinationPath) +
+           u"\".";
 }
 
-[[noreturn]] void RaiseSourceEnded(const TFileStream& source, std::int64_t copied, std::int64_t size)
+// Raises the failure being handled again, its message telling what is
+// left of the destination.
+[[noreturn]] void RaiseWithPartialFile(std::int64_t written, std::int64_t size, const std::u16string& destination)
 {
-    throw runtime::EReadError(runtime::FileErrorMessage(u"Cannot read", source.FileName(), ERROR_HANDLE_EOF) +
-                              u": " + platform::Decimal(copied) + u" of " + platform::Decimal(size) +
-                              u" bytes were copied.");
+    try {
+        throw;
+    } catch (const runtime::EReadError& error) {
+        throw runtime::EReadError(error.Message() + PartialFileNote(written, size, destination));
+    } catch (const runtime::EWriteError& error) {
+        throw runtime::EWriteError(error.Message() + PartialFileNote(written, size, destination));
+    }
+}
+
+[[noreturn]] void RaiseSourceEnded(const std::u16string& sourcePath)
+{
+    throw runtime::EReadError(runtime::FileErrorMessage(u"Cannot read", sourcePath, ERROR_HANDLE_EOF));
+}
+
+// The chunks, then the flush and close; false when cancelled. `written`
+// follows what the destination has taken.
+bool CopyChunks(TCopyWorker& worker, const std::u16string& sourcePath, std::int64_t size, TCopyEvents& events,
+                std::int64_t& written)
+{
+    std::int64_t remaining = size;
+    while (remaining > 0 && !events.CancelRequested()) {
+        events.LetMessagesThrough();
+        const DWORD chunk = remaining >= CopyChunkSize ? CopyChunkSize : static_cast<DWORD>(remaining);
+        DWORD got = 0;
+        if (!worker.CopyChunk(chunk, got, events))
+            return false;
+        written += got;
+        events.LetMessagesThrough();
+        if (got < chunk)
+            RaiseSourceEnded(sourcePath);
+        remaining -= chunk;
+        events.LetMessagesThrough();
+        events.ShowPercent(CopyPercent(size, remaining));
+    }
+    return !events.CancelRequested() && worker.Finish(events);
 }
 
 } // namespace
@@ -48,24 +70,18 @@ int CopyPercent(std::int64_t total, std::int64_t remaining)
 void CopyStream(const std::u16string& sourcePath, const std::u16string& destinationPath,
                 std::int64_t size, TCopyEvents& events)
 {
-    // Declared in this order, the destination closes first, then the source.
-    TFileStream source(sourcePath, TFileMode::OpenReadExclusive);
-    TFileStream destination(destinationPath, TFileMode::Create);
-    std::array<std::byte, CopyChunkSize> buffer;
-    std::int64_t remaining = size;
-    while (remaining > 0 && !events.CancelRequested()) {
-        events.LetMessagesThrough();
-        const DWORD chunk = remaining >= CopyChunkSize ? CopyChunkSize : static_cast<DWORD>(remaining);
-        const DWORD got = ReadChunk(source, buffer.data(), chunk);
-        events.LetMessagesThrough();
-        // Only the bytes that came are written, never what a previous
-        // chunk left in the buffer.
-        destination.WriteBuffer(buffer.data(), got);
-        if (got < chunk)
-            RaiseSourceEnded(source, size - remaining + got, size);
-        remaining -= chunk;
-        events.LetMessagesThrough();
-        events.ShowPercent(CopyPercent(size, remaining));
+    // The worker opens the source first; the destination is created only
+    // when the source opened. A cancelled copy's files are closed by the
+    // worker as it ends.
+    TCopyWorker worker(sourcePath, destinationPath);
+    if (!worker.OpenSource(events) || !worker.CreateDestination(events))
+        return;
+    std::int64_t written = 0;
+    try {
+        CopyChunks(worker, sourcePath, size, events, written);
+    } catch (...) {
+        worker.Release(events);
+        RaiseWithPartialFile(written, size, destinationPath);
     }
 }
 

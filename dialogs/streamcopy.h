@@ -1,26 +1,22 @@
 // The copy that saves a stream to a file: a listed number of bytes moved in
-// 4096-byte chunks from one fixed buffer, with the window kept alive between
-// the steps and a percentage shown after each chunk. No window code here;
-// the progress dialog supplies the events.
+// 4096-byte chunks, with the window kept alive between the steps and a
+// percentage shown after each chunk. The system calls run on a worker of
+// their own (copy_worker.h), so that one that blocks never holds up the
+// window. No window code here; the progress dialog supplies the events.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "dialogs/copy_worker.h"
 #include "platform/win32.h"
 
 namespace dialogs {
 
-constexpr DWORD CopyChunkSize = 4096;
-
-// What the copy asks of the window that runs it.
-class TCopyEvents {
+// What the copy asks of the window that runs it: besides the waits'
+// needs (TCopyWaiter), where the copy stands.
+class TCopyEvents : public TCopyWaiter {
 public:
-    // Handles the pending messages, so the window repaints and its
-    // buttons work; called three times per chunk.
-    virtual void LetMessagesThrough() = 0;
-    // Tested before each chunk; true ends the copy there.
-    virtual bool CancelRequested() const = 0;
     // The percentage after each chunk.
     virtual void ShowPercent(int percent) = 0;
 
@@ -33,11 +29,16 @@ protected:
 int CopyPercent(std::int64_t total, std::int64_t remaining);
 
 // Copies the first `size` bytes of `sourcePath` into `destinationPath`,
-// created anew. Both are opened without sharing and closed on every path.
-// Opening or creating fails with EFOpenError / EFCreateError; a failed
-// read or write ends the copy with EReadError / EWriteError; a source that
-// ends before `size` bytes ends it with EReadError saying how many bytes
-// were copied. A cancelled copy keeps what it wrote.
+// created anew, and has the destination flush and close them: returning
+// without an exception and without a cancel means every byte is there.
+// Both are opened without sharing and closed on every path. Opening or
+// creating fails with EFOpenError / EFCreateError; a failed read, write,
+// flush or close ends the copy with EReadError / EWriteError, as does a
+// source that ends before `size` bytes; after the destination was
+// created, their message says how many bytes were written and that the
+// partial file is left where it is. Messages are let through three times
+// per chunk and while a call takes long; a cancel ends the copy at once,
+// also in a call that blocks, and keeps what was written.
 void CopyStream(const std::u16string& sourcePath, const std::u16string& destinationPath,
                 std::int64_t size, TCopyEvents& events);
 

@@ -1,7 +1,8 @@
 // The save dialog's name proposal over arbitrary display names: it never
-// holds a character a file name may not hold, proposing again changes
-// nothing, and for a display name made of a file name and a stream name
-// it is the file name, a dot and the stream name, less forbidden characters.
+// holds a character a file name may not hold nor one that cannot be seen,
+// proposing again changes nothing, and for a display name made of a file
+// name and a stream name it is the file name, a dot and the stream name,
+// less forbidden and unseen characters.
 //
 // Input: UTF-16 units. A NUL unit, where there is one, splits it into a
 // file name and a stream name.
@@ -12,6 +13,7 @@
 #include "dialogs/savename.h"
 #include "fuzz/fuzz_check.h"
 #include "shared/file_name_check.h"
+#include "shared/shown_text.h"
 
 namespace {
 
@@ -29,10 +31,11 @@ void CheckAnyName(const std::u16string& display)
 {
     const std::u16string proposal = dialogs::ProposedSaveName(display);
     FUZZ_CHECK(!shared::HasInvalidFileNameChar(proposal));
+    FUZZ_CHECK(shared::WithoutUnseen(proposal) == proposal);
     FUZZ_CHECK(proposal.size() <= display.size());
     FUZZ_CHECK(dialogs::ProposedSaveName(proposal) == proposal);
     if (!shared::HasInvalidFileNameChar(display))
-        FUZZ_CHECK(proposal == display);
+        FUZZ_CHECK(proposal == shared::WithoutUnseen(display));
 }
 
 // How the main window builds a display name: the item's file-name part,
@@ -46,7 +49,7 @@ void CheckStreamName(const std::u16string& file, const std::u16string& stream)
     if (streamName.starts_with(u"$DATA"))
         return;
     const std::u16string proposal = dialogs::ProposedSaveName(fileName + u":" + streamName + u":$DATA");
-    FUZZ_CHECK(proposal == fileName + u"." + streamName);
+    FUZZ_CHECK(proposal == shared::WithoutUnseen(fileName + u"." + streamName));
 }
 
 } // namespace

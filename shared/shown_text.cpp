@@ -76,7 +76,35 @@ std::size_t AppendShown(std::u16string& out, std::u16string_view text, std::size
 // Printable ASCII other than "<" is shown as it is: the common case.
 bool IsPlain(char16_t u) { return u >= 0x20 && u < 0x7F && u != u'<'; }
 
+// How many units the character at text[i] takes (a surrogate pair two),
+// and whether it is one that cannot be seen.
+std::size_t UnitsOfUnseen(std::u16string_view text, std::size_t i, bool& unseen)
+{
+    const char16_t u = text[i];
+    if (platform::IsHighSurrogate(u) && i + 1 < text.size() && platform::IsLowSurrogate(text[i + 1])) {
+        unseen = IsUnseen(platform::CodePointOfPair(u, text[i + 1]));
+        return 2;
+    }
+    unseen = platform::CarriedHostByte(u) < 0 &&
+             (platform::IsHighSurrogate(u) || platform::IsLowSurrogate(u) || IsUnseen(u));
+    return 1;
+}
+
 } // namespace
+
+std::u16string WithoutUnseen(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        bool unseen = false;
+        const std::size_t units = UnitsOfUnseen(text, i, unseen);
+        if (!unseen)
+            out.append(text.substr(i, units));
+        i += units;
+    }
+    return out;
+}
 
 std::u16string ShownText(std::u16string_view text)
 {

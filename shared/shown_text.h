@@ -16,4 +16,9 @@ namespace shared {
 // shown as it is.
 std::u16string ShownText(std::u16string_view text);
 
+// `text` without the characters ShownText writes as escapes of code
+// points (controls, invisible and direction characters, lone surrogates);
+// "<" and the bytes of host names that are not text stay.
+std::u16string WithoutUnseen(std::u16string_view text);
+
 } // namespace shared

@@ -26,6 +26,11 @@ void TApplication::ProcessMessages() { backend::ProcessMessages(); }
 
 void TApplication::HandleException(const std::exception& error) { backend::ShowErrorBox(runtime::ReportText(error)); }
 
+bool TApplication::AskYesNo(const std::u16string& title, const std::u16string& text)
+{
+    return backend::AskYesNo(title, text);
+}
+
 void TApplication::SetIdentity(std::u16string_view name, std::u16string_view version, std::u16string_view icon)
 {
     backend::SetIdentity(name, version, icon);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -40,6 +41,10 @@ public:
     // The default report: a message box with the exception's text; the
     // loop then goes on.
     static void HandleException(const std::exception& error);
+
+    // Asks the user `text` in a box titled `title`, with Yes and No, No
+    // the default; true when the answer is Yes.
+    static bool AskYesNo(const std::u16string& title, const std::u16string& text);
 
     // The program's name and version as the window system shows them, and
     // the icon every window carries, named as it is among the program's

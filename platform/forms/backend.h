@@ -30,6 +30,10 @@ void ProcessMessages();
 // An error message box with `text` over the active window, titled with the
 // program's name; returns when it is closed.
 void ShowErrorBox(const std::u16string& text);
+// A warning box over the active window, titled `title`, asking `text` with
+// the buttons Yes and No, No the default; true for Yes. Closing it any
+// other way is No.
+bool AskYesNo(const std::u16string& title, const std::u16string& text);
 // The program's name and version for the window system, and its icon.
 void SetIdentity(std::u16string_view name, std::u16string_view version, std::u16string_view icon);
 
@@ -48,6 +52,8 @@ void SetTabOrder(TForm& form, const std::vector<TControl*>& order);
 // first control Tab reaches; then TForm::DispatchShow.
 void Show(TForm& form);
 bool Visible(const TForm& form);
+// The text of the form's title bar.
+void SetCaption(TForm& form, const std::u16string& caption);
 // The window's handle, as the shell functions take it.
 HWND Handle(const TForm& form);
 // Queues `message` for TForm::Dispatch, from the loop.

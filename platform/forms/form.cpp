@@ -27,6 +27,8 @@ void TForm::Show() { backend::Show(*this); }
 
 bool TForm::Visible() const { return backend::Visible(*this); }
 
+void TForm::SetCaption(const std::u16string& caption) { backend::SetCaption(*this, caption); }
+
 HWND TForm::Handle() const { return backend::Handle(*this); }
 
 void TForm::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam)

@@ -50,6 +50,8 @@ public:
 
     // Shows the form without waiting (the main form); its close box closes it.
     void Show();
+    // The title bar's text; the description's caption until changed.
+    void SetCaption(const std::u16string& caption);
     bool Visible() const;
 
     // The window's system handle.

@@ -27,6 +27,12 @@ void Press(TForm& form, TKey key);
 // The shell's drop of `paths` on the form, as the file manager makes it;
 // true when the form took it (it called DragAcceptFiles).
 bool Drop(TForm& form, const std::vector<std::u16string>& paths);
+#if !defined(_WIN32)
+// A Linux desktop's drop of `uriList`, the bytes of its text/uri-list as
+// given (a GTK file manager ends each URI with CRLF); true when the form
+// took it.
+bool DropUriList(TForm& form, const std::string& uriList);
+#endif
 // A click on the form's close box.
 void CloseBox(TForm& form);
 // The form made the active window again, as by a click on its title bar.
@@ -121,7 +127,18 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = WaitLimitMs);
 // it is up and its loop runs; gives up after `timeoutMs`.
 void WhenModal(std::function<void(TForm&)> action, const TForm* except = nullptr, int timeoutMs = WaitLimitMs);
 // Closes the next message box that appears, keeping its text in `text`.
+// A question box (Yes and No) is not one.
 void WhenMessageBox(std::u16string* text, int timeoutMs = WaitLimitMs);
+
+// A question box (TApplication::AskYesNo) as it shows once up.
+struct TQuestion {
+    std::u16string Title;
+    std::u16string Text;
+    bool NoIsDefault = false;  // Enter would answer No
+};
+// Answers the next question box: Yes when `answer`, given what it shows,
+// returns true, else No.
+void WhenQuestion(std::function<bool(const TQuestion&)> answer, int timeoutMs = WaitLimitMs);
 
 // The shell's folder dialog (SHBrowseForFolderW) as it shows once up.
 struct TFolderDialog {

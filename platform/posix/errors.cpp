@@ -39,6 +39,22 @@ DWORD Win32ErrorFromErrno(int err)
     case ENODEV: return ERROR_CANT_ACCESS_FILE;
     case EFBIG: return ERROR_FILE_TOO_LARGE;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    // A volume or a server that went away, as Windows names each cause.
+    case ENOTCONN: // a FUSE volume whose process ended: its device is gone
+    case ENOLINK: return ERROR_DEV_NOT_EXIST;
+    case ENOMEDIUM: return ERROR_NOT_READY;
+    case ESTALE: return ERROR_FILE_INVALID; // the file is no longer on the volume it was opened on
+    case ECONNRESET:
+    case ENETRESET:
+    case ESHUTDOWN: return ERROR_NETNAME_DELETED;
+    case ECONNABORTED: return ERROR_CONNECTION_ABORTED;
+    case ETIMEDOUT: return ERROR_SEM_TIMEOUT;
+    case EHOSTDOWN: return ERROR_HOST_DOWN;
+    case EHOSTUNREACH: return ERROR_HOST_UNREACHABLE;
+    case ENETUNREACH: return ERROR_NETWORK_UNREACHABLE;
+    case ECONNREFUSED: return ERROR_CONNECTION_REFUSED;
+    case ENETDOWN:
+    case EREMOTEIO: return ERROR_UNEXP_NET_ERR;
     default: return ERROR_GEN_FAILURE;
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/runtime/filestream.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/exceptions.h"
@@ -50,7 +51,24 @@ TFileStream::TFileStream(const std::u16string& fileName, TFileMode mode)
     throw EFCreateError(FileErrorMessage(u"Cannot create", fileName_, code));
 }
 
-TFileStream::~TFileStream() { CloseHandle(handle_); }
+TFileStream::~TFileStream()
+{
+    if (handle_ != INVALID_HANDLE_VALUE)
+        CloseHandle(handle_);
+}
+
+void TFileStream::Flush()
+{
+    if (!FlushFileBuffers(handle_))
+        throw EWriteError(FileErrorMessage(u"Cannot write", fileName_, GetLastError()));
+}
+
+void TFileStream::Close()
+{
+    const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
+    if (!CloseHandle(handle))
+        throw EWriteError(FileErrorMessage(u"Cannot close", fileName_, GetLastError()));
+}
 
 DWORD TFileStream::Read(void* buffer, DWORD count)
 {

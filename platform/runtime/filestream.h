@@ -1,7 +1,7 @@
 // A file (or named stream) opened through the system, closed with the
 // object. Opening or creating raises EFOpenError or EFCreateError carrying
 // the full path and the system's reason; failed reads and writes raise
-// EReadError or EWriteError the same way.
+// EReadError or EWriteError the same way, as do a failed flush or close.
 #pragma once
 
 #include <string>
@@ -28,6 +28,13 @@ public:
     DWORD Write(const void* buffer, DWORD count);
     // Writes all `count` bytes or raises EWriteError.
     void WriteBuffer(const void* buffer, DWORD count);
+    // Has the volume take every byte written (FlushFileBuffers), or raises
+    // EWriteError.
+    void Flush();
+    // Closes the file now and raises EWriteError when the system reports
+    // that closing failed; the object holds no file afterwards. Without
+    // it the object closes its file when it goes, and nothing is reported.
+    void Close();
 
     const std::u16string& FileName() const { return fileName_; }
 

@@ -678,8 +678,8 @@ TEST_F(ScriptedRowsTest, EveryCharacterThatCannotBeSeenIsShownAsAnEscape)
 }
 
 // The save dialog shows the display name as the rows do; the proposed name
-// follows the naming rules on the true name, and the stream opened is the
-// true one.
+// leaves out what cannot be seen, so the name field shows the name that
+// will be created, and the stream opened is the true one.
 TEST_F(ScriptedRowsTest, TheSaveDialogShowsTheNameAsTheRowsDoAndProposesTheTrueName)
 {
     const std::u16string target = dir_.u16() + platform::PathDelim + u"a\u202Eb";
@@ -694,7 +694,7 @@ TEST_F(ScriptedRowsTest, TheSaveDialogShowsTheNameAsTheRowsDoAndProposesTheTrueN
     });
     td::DoubleClickRow(List(form_), 0);
     EXPECT_EQ(shownName, u"a<U+202E>b:x<U+00AD>y<U+200B>:$DATA");
-    EXPECT_EQ(proposed, u"a\u202Eb.x\u00ADy\u200B");
+    EXPECT_EQ(proposed, u"ab.xy");
 }
 
 // Only a name that is exactly "::$DATA" is refused as the main stream.
@@ -833,7 +833,7 @@ TEST_P(ServedStreamsTest, ADoubleClickedRowIsSavedThroughBothDialogs)
         const std::string source = platform::ToUtf8(dir_.u16("velmora.txt") + u":binary:$DATA");
         EXPECT_EQ(platform::ToUtf8(run.report).rfind("Cannot open file \"" + source + "\". ", 0), 0u)
             << platform::ToUtf8(run.report);
-        EXPECT_EQ(run.buttonAtClose, u"&Cancel");
+        EXPECT_EQ(run.buttonAtClose, u"&Close");
         GTEST_SKIP() << "not served by Wine: " << WINE_DATA_SUFFIX << "; it reported: "
                      << platform::ToUtf8(run.report);
     }

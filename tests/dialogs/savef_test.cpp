@@ -145,6 +145,56 @@ TEST(SaveFormTest, RootFolderGivesTwoDelimitersInARow)
     EXPECT_EQ(outcome.Path, std::u16string(2, platform::PathDelim) + u"x.s");
 }
 
+// Saving onto a file that exists asks first, No the default; No leaves the
+// dialog open and the file as it was, Yes saves.
+TEST(SaveFormTest, SavingOntoAnExistingFileAsksFirst)
+{
+    ScratchDir dir(testsupport::PlainTestParent());
+    testsupport::WriteBytes(dir.path() / "f.txt.ZZZ", "kept");
+    std::vector<td::TQuestion> asked;
+    bool openAfterNo = false;
+    const Outcome outcome = ExecuteWith(u"f.txt:ZZZ:$DATA", [&](TSaveForm& form) {
+        FolderEd(form).SetText(testsupport::U16(dir.path()));
+        td::WhenQuestion([&](const td::TQuestion& question) {
+            asked.push_back(question);
+            return false;
+        });
+        td::Click(Btn(form, u"SaveBtn"));
+        openAfterNo = td::WaitUntil([&] { return asked.size() == 1; }, 5000) &&
+                      form.ModalResult() == forms::mrNone && td::IsVisible(form);
+        td::WhenQuestion([&](const td::TQuestion& question) {
+            asked.push_back(question);
+            return true;
+        });
+        td::Click(Btn(form, u"SaveBtn"));
+    });
+
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].Title, u"Confirm Save As");
+    EXPECT_EQ(asked[0].Text, u"f.txt.ZZZ already exists. Do you want to replace it?");
+    EXPECT_TRUE(asked[0].NoIsDefault);
+    EXPECT_TRUE(openAfterNo);
+    EXPECT_TRUE(outcome.Saved);
+    EXPECT_EQ(outcome.Path, testsupport::U16(dir.path() / "f.txt.ZZZ"));
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "f.txt.ZZZ"), "kept") << "the dialog writes nothing";
+}
+
+// Only a file is asked about: a new name, or a folder of that name (which
+// the copy then cannot create), closes the dialog at once. A question
+// would be left unanswered and fail the test.
+TEST(SaveFormTest, ANewNameOrAFolderOfThatNameAsksNothing)
+{
+    ScratchDir dir(testsupport::PlainTestParent());
+    fs::create_directory(dir.path() / "f.txt.dir");
+    for (const char16_t* display : {u"f.txt:new:$DATA", u"f.txt:dir:$DATA"}) {
+        const Outcome outcome = ExecuteWith(display, [&](TSaveForm& form) {
+            FolderEd(form).SetText(testsupport::U16(dir.path()));
+            td::Click(Btn(form, u"SaveBtn"));
+        });
+        EXPECT_TRUE(outcome.Saved);
+    }
+}
+
 struct CloseCase {
     const char* Name;
     std::function<void(TSaveForm&)> Close;

@@ -154,7 +154,10 @@ TEST_F(SaveProgFormTest, LargeStreamShowsOneAfterItsFirstChunk)
 
     EXPECT_EQ(Run(form, 100000000), forms::mrCancel);
     EXPECT_EQ(firstShown, 1);
-    EXPECT_EQ(writtenThen, 4096u);
+    // The bar shows the first chunk the destination took; while the window
+    // looks, the next chunk may be on its way on the copy's own thread.
+    EXPECT_GE(writtenThen, 4096u);
+    EXPECT_LE(writtenThen, 8192u);
 }
 
 TEST_F(SaveProgFormTest, CancelDuringTheCopyClosesWithTwoAndKeepsThePartialFile)
@@ -191,8 +194,9 @@ TEST_F(SaveProgFormTest, EscapeDuringTheCopyDoesNotStopIt)
     EXPECT_TRUE(SameBytes(ReadBytes(target), bytes));
 }
 
-// The dialog after a failed copy: the report shown, the button still
-// "&Cancel", which then closes it.
+// The dialog after a failed copy: the report shown, the window showing
+// that the copy stopped ("Save failed", a greyed bar, "&Close"), and the
+// button then closing it.
 class SaveProgFormFailureTest : public SaveProgFormTest {
 protected:
     int RunExpectingReport(TSaveProgForm& form, std::int64_t size)
@@ -201,6 +205,9 @@ protected:
         testsupport::WhenModalIs([&](forms::TForm& modal) { return &modal == &form && !report.empty(); },
                                  [&](forms::TForm&) {
                                      finishedAfterReport = Finished(form);
+                                     stoppedLook = td::Caption(form) == u"Save failed" &&
+                                                   td::Caption(CancelBtn(form)) == u"&Close" &&
+                                                   !td::IsEnabled(Get<forms::TProgressBar>(form, u"ProgBar"));
                                      td::Click(CancelBtn(form));
                                  });
         return Run(form, size);
@@ -208,8 +215,16 @@ protected:
 
     std::string Report() const { return platform::ToUtf8(report); }
 
+    // " N of M bytes were written; the partial file is left at "TARGET"."
+    std::string PartialNote(std::int64_t written, std::int64_t size) const
+    {
+        return ". " + std::to_string(written) + " of " + std::to_string(size) +
+               " bytes were written; the partial file is left at \"" + target.string() + "\".";
+    }
+
     std::u16string report;
     bool finishedAfterReport = true;
+    bool stoppedLook = false;
 };
 
 TEST_F(SaveProgFormFailureTest, MissingDestinationFolderReportsAndCreatesNothing)
@@ -224,6 +239,7 @@ TEST_F(SaveProgFormFailureTest, MissingDestinationFolderReportsAndCreatesNothing
                   (testsupport::RunningUnderWine() ? "Path not found"  // Wine's own text
                                                    : "The system cannot find the path specified"));
     EXPECT_FALSE(finishedAfterReport);
+    EXPECT_TRUE(stoppedLook);
     EXPECT_EQ(Bar(form), 0);
     EXPECT_FALSE(fs::exists(target.parent_path()));
     EXPECT_NO_THROW(runtime::TFileStream(U16(source), runtime::TFileMode::OpenReadExclusive));
@@ -245,7 +261,7 @@ struct ChangeCase {
     const char* Name;
     // Changes the source after the bar first moves.
     std::function<void(const fs::path& carrier, const fs::path& source)> Change;
-    const char* ReportEnd;
+    std::string ReportEnd;  // the system's text
 };
 
 class SaveProgFormSourceChangeTest : public SaveProgFormFailureTest,
@@ -266,9 +282,10 @@ TEST_P(SaveProgFormSourceChangeTest, ReportsTheFailureAndNeverShowsOk)
 
     EXPECT_EQ(RunExpectingReport(form, 1000000), forms::mrCancel);
     EXPECT_THAT(Report(), ::testing::StartsWith("Cannot read file \""));
-    EXPECT_THAT(Report(), ::testing::EndsWith(GetParam().ReportEnd));
-    EXPECT_FALSE(finishedAfterReport);
     const std::string kept = ReadBytes(target);
+    EXPECT_THAT(Report(), ::testing::HasSubstr(GetParam().ReportEnd + PartialNote(kept.size(), 1000000)));
+    EXPECT_FALSE(finishedAfterReport);
+    EXPECT_TRUE(stoppedLook);
     EXPECT_TRUE(IsPrefix(kept, bytes));
 }
 
@@ -276,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, SaveProgFormSourceChangeTest,
     ::testing::Values(
         ChangeCase{"Shrunk", [](const fs::path&, const fs::path& source) { fs::resize_file(source, 20000); },
-                   ": 20000 of 1000000 bytes were copied."},
+                   "Reached the end of the file"},
         ChangeCase{"Removed", [](const fs::path& carrier, const fs::path&) { fs::remove(carrier); },
                    "The system cannot find the file specified"}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
@@ -294,8 +311,10 @@ TEST_F(SaveProgFormFailureTest, FailedWriteIsReported)
         EXPECT_EQ(RunExpectingReport(form, 100000), forms::mrCancel);
     }
     EXPECT_EQ(Report(), "Cannot write file \"" + target.string() +
-                                        "\". The file size exceeds the limit allowed and cannot be saved");
+                            "\". The file size exceeds the limit allowed and cannot be saved" +
+                            PartialNote(2 * 4096, 100000));
     EXPECT_FALSE(finishedAfterReport);
+    EXPECT_TRUE(stoppedLook);
     EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, 2 * 4096)));
 }
 

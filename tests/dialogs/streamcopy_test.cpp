@@ -46,8 +46,11 @@ public:
     // Runs after each chunk with the number of chunks done.
     std::function<void(std::size_t)> AfterChunk;
 
+    std::vector<dialogs::TCopySide> Waits;
+
     void LetMessagesThrough() override { ++MessagePasses; }
     bool CancelRequested() const override { return Cancel; }
+    void ShowWaiting(dialogs::TCopySide side) override { Waits.push_back(side); }
     void ShowPercent(int percent) override
     {
         Percents.push_back(percent);
@@ -115,7 +118,9 @@ TEST_P(CopyChunksTest, CopiesTheListedBytesInChunksOf4096)
 
     EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, static_cast<std::size_t>(c.Listed))));
     EXPECT_EQ(events.Percents.size(), c.Chunks);
-    EXPECT_EQ(events.MessagePasses, static_cast<int>(3 * c.Chunks));
+    // Three passes a chunk, and more while a step took long.
+    EXPECT_GE(events.MessagePasses, static_cast<int>(3 * c.Chunks));
+    EXPECT_TRUE(events.Waits.empty());
     EXPECT_TRUE(std::is_sorted(events.Percents.begin(), events.Percents.end()));
     if (c.Chunks > 0) {
         EXPECT_EQ(events.Percents.back(), 100);
@@ -204,7 +209,9 @@ TEST(CopyStreamTest, SourceThatShrinksEndsTheCopyWithoutStaleBytes)
         FAIL() << "no error raised";
     } catch (const runtime::EReadError& error) {
         EXPECT_THAT(error.what(), ::testing::HasSubstr(source.filename().string() + "\". "));
-        EXPECT_THAT(error.what(), ::testing::EndsWith(": 10000 of 1000000 bytes were copied."));
+        EXPECT_THAT(error.what(), ::testing::EndsWith("Reached the end of the file. 10000 of 1000000 bytes were "
+                                                      "written; the partial file is left at \"" +
+                                                      target.string() + "\"."));
     }
     // The third chunk brought 1808 bytes; nothing else was written.
     EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, 10000)));
@@ -231,8 +238,10 @@ TEST(CopyStreamTest, SourceRemovedDuringTheCopyRaisesReadError)
             GTEST_SKIP() << "the system keeps others from removing a source held without sharing";
         FAIL() << "no error raised";
     } catch (const runtime::EReadError& error) {
-        EXPECT_EQ(error.what(), "Cannot read file \"" + source.string() +
-                                    "\". The system cannot find the file specified");
+        EXPECT_THAT(error.what(), ::testing::StartsWith("Cannot read file \"" + source.string() +
+                                                        "\". The system cannot find the file specified. "));
+        EXPECT_THAT(error.what(), ::testing::EndsWith(" bytes were written; the partial file is left at \"" +
+                                                      target.string() + "\"."));
     }
     // Reads the system still had at hand may have come through; whatever
     // was written is the stream's own beginning.
@@ -260,7 +269,9 @@ TEST(CopyStreamTest, FailedWriteRaisesWriteErrorWithTheSystemText)
         FAIL() << "no error raised";
     } catch (const runtime::EWriteError& error) {
         EXPECT_EQ(error.what(), "Cannot write file \"" + target.string() +
-                                    "\". The file size exceeds the limit allowed and cannot be saved");
+                                    "\". The file size exceeds the limit allowed and cannot be saved. 8192 of "
+                                    "100000 bytes were written; the partial file is left at \"" +
+                                    target.string() + "\".");
     }
     EXPECT_EQ(events.Percents.size(), 2u);
     EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, 2 * 4096)));

@@ -54,6 +54,7 @@ struct NameCase {
     const char* label;
     std::u16string name;
     bool proposalFits; // "f.txt." and the name within 255 units and bytes
+    std::u16string proposed; // what the proposal keeps of the name: no controls
 };
 
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
@@ -83,7 +84,7 @@ TEST_P(HardStreamName, IsListedExactlyAndSavedByteForByte)
     EXPECT_EQ(listing.lastError, static_cast<DWORD>(ERROR_HANDLE_EOF));
 
     const std::u16string proposal = dialogs::ProposedSaveName(u"f.txt" + streamName);
-    EXPECT_EQ(proposal, u"f.txt." + c.name);
+    EXPECT_EQ(proposal, u"f.txt." + c.proposed);
     const std::u16string source = dir.u16("f.txt") + streamName;
     const std::u16string proposed = out.u16("") + proposal;
     const CopyRun run = faults::RunCopy(source, proposed, 20000);
@@ -97,7 +98,7 @@ TEST_P(HardStreamName, IsListedExactlyAndSavedByteForByte)
     // report says so, and a shorter name takes the stream.
     EXPECT_EQ(run.report, "Cannot create file \"" + platform::ToUtf8(proposed) + "\". " +
                               faults::SystemText(ERROR_FILENAME_EXCED_RANGE));
-    EXPECT_EQ(run.buttonAtClose, "&Cancel");
+    EXPECT_EQ(run.buttonAtClose, "&Close");
     const CopyRun shorter = faults::RunCopy(source, out.u16("saved.bin"), 20000);
     EXPECT_EQ(shorter.buttonAtClose, "&Ok");
     EXPECT_EQ(testsupport::ReadBytes(out.path() / "saved.bin"), bytes);
@@ -105,11 +106,12 @@ TEST_P(HardStreamName, IsListedExactlyAndSavedByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, HardStreamName,
-    ::testing::Combine(::testing::Values(NameCase{"leading 0x05", u"\x05SummaryInformation", true},
-                                         NameCase{"tab and 0x01 inside", u"a\tb\x01" u"c", true},
-                                         NameCase{"outside the BMP", Astral + u"x" + Astral, true},
-                                         NameCase{"255 units", std::u16string(255, u'n'), false},
-                                         NameCase{"255 units with surrogate pairs", Repeat(Astral, 127) + u"n", false}),
+    ::testing::Combine(::testing::Values(NameCase{"leading 0x05", u"\x05SummaryInformation", true, u"SummaryInformation"},
+                                         NameCase{"tab and 0x01 inside", u"a\tb\x01" u"c", true, u"abc"},
+                                         NameCase{"outside the BMP", Astral + u"x" + Astral, true, Astral + u"x" + Astral},
+                                         NameCase{"255 units", std::u16string(255, u'n'), false, std::u16string(255, u'n')},
+                                         NameCase{"255 units with surrogate pairs", Repeat(Astral, 127) + u"n", false,
+                                                  Repeat(Astral, 127) + u"n"}),
                        ::testing::Bool()),
     [](const auto& test) {
         std::string name = std::get<0>(test.param).label;
@@ -297,7 +299,7 @@ TEST(HardFileName, NameThatIsNotUtf8WhereItCannotBeUsedIsAClearError)
     const CopyRun fromPlain = faults::RunCopy(noStreams, plain.u16("saved"), 6);
     EXPECT_THAT(fromPlain.report, ::testing::StartsWith("Cannot open file \""));
     EXPECT_THAT(fromPlain.report, ::testing::EndsWith("\". " + invalidName));
-    EXPECT_EQ(fromPlain.buttonAtClose, "&Cancel");
+    EXPECT_EQ(fromPlain.buttonAtClose, "&Close");
     EXPECT_FALSE(fs::exists(plain.path() / "saved"));
 
     // A file name the NTFS volume cannot hold.
@@ -305,7 +307,7 @@ TEST(HardFileName, NameThatIsNotUtf8WhereItCannotBeUsedIsAClearError)
     const CopyRun toNtfs = faults::RunCopy(dir.u16("f.txt:s:$DATA"), badDestination, 6);
     EXPECT_THAT(toNtfs.report, ::testing::StartsWith("Cannot create file \""));
     EXPECT_THAT(toNtfs.report, ::testing::EndsWith("\". " + invalidName));
-    EXPECT_EQ(toNtfs.buttonAtClose, "&Cancel");
+    EXPECT_EQ(toNtfs.buttonAtClose, "&Close");
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "f.txt:s"), "stream");
     EXPECT_EQ(faults::OpenDescriptors(), descriptors);
 }

@@ -43,6 +43,10 @@ int Bar(const forms::TForm& form) { return td::Position(testsupport::Get<forms::
 
 } // namespace
 
+// With `shownForm`, the dialog is given to the caller's `ready`.
+CopyRun RunCopyWhen(const std::u16string& source, const std::u16string& destination, std::int64_t size,
+                    std::function<bool()> ready, std::function<void()> duringCopy, const forms::TForm** shownForm);
+
 std::string PeekReport()
 {
     WatchReports();
@@ -66,6 +70,21 @@ std::string TakeReport()
 CopyRun RunCopy(const std::u16string& source, const std::u16string& destination, std::int64_t size,
                 std::function<void()> duringCopy, int atPercent)
 {
+    const forms::TForm* shownForm = nullptr;
+    return RunCopyWhen(
+        source, destination, size, [&] { return shownForm && Bar(*shownForm) >= atPercent; },
+        std::move(duringCopy), &shownForm);
+}
+
+CopyRun RunCopyWhen(const std::u16string& source, const std::u16string& destination, std::int64_t size,
+                    std::function<bool()> ready, std::function<void()> duringCopy)
+{
+    return RunCopyWhen(source, destination, size, std::move(ready), std::move(duringCopy), nullptr);
+}
+
+CopyRun RunCopyWhen(const std::u16string& source, const std::u16string& destination, std::int64_t size,
+                    std::function<bool()> ready, std::function<void()> duringCopy, const forms::TForm** shownForm)
+{
     CopyRun run;
     TakeReport();
     const auto start = std::chrono::steady_clock::now();
@@ -76,7 +95,7 @@ CopyRun RunCopy(const std::u16string& source, const std::u16string& destination,
         return false;
     };
     testsupport::ProbedProgForm form([&](testsupport::ProbedProgForm& shown) {
-        if (duringCopy && Bar(shown) >= atPercent)
+        if (duringCopy && ready())
             std::exchange(duringCopy, {})();
         if (Caption(shown) == u"&Ok")
             return close(shown, [](forms::TForm& f) { td::Click(testsupport::Get<forms::TButton>(f, u"CancelBtn")); });
@@ -88,6 +107,8 @@ CopyRun RunCopy(const std::u16string& source, const std::u16string& destination,
         }
         return true;
     });
+    if (shownForm)
+        *shownForm = &form;
     form.Setup(source, destination, size);
     run.modalResult = form.ShowModal();
     run.report = TakeReport();

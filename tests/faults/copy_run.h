@@ -23,6 +23,10 @@ struct CopyRun {
 // `duringCopy` runs once, when the bar first shows `atPercent` or more.
 CopyRun RunCopy(const std::u16string& source, const std::u16string& destination, std::int64_t size,
                 std::function<void()> duringCopy = {}, int atPercent = 10);
+// `duringCopy` runs once, the first time `ready` is true as the dialog's
+// loop runs.
+CopyRun RunCopyWhen(const std::u16string& source, const std::u16string& destination, std::int64_t size,
+                    std::function<bool()> ready, std::function<void()> duringCopy);
 
 // The report of an escaped exception, read from its message box and closed:
 // one watch for the whole process, armed by the first call. Empty when no

@@ -47,7 +47,7 @@ protected:
     {
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.report, report);
-        EXPECT_EQ(run.buttonAtClose, "&Cancel");
+        EXPECT_EQ(run.buttonAtClose, "&Close");
         EXPECT_EQ(run.modalResult, 2);
     }
 
@@ -71,9 +71,10 @@ TEST_F(Destination, FullFileSystemEndsTheCopyWithDiskFull)
 
     const CopyRun run = faults::RunCopy(source, U16(saved), StreamBytes);
 
-    ExpectFailed(run, Report("Cannot write", saved, ERROR_DISK_FULL));
-    EXPECT_LT(run.barAtClose, 100);
     const std::string written = testsupport::ReadBytes(saved);
+    ExpectFailed(run, Report("Cannot write", saved, ERROR_DISK_FULL) +
+                          faults::PartialFileNote(static_cast<std::int64_t>(written.size()), StreamBytes, saved));
+    EXPECT_LT(run.barAtClose, 100);
     EXPECT_LT(written.size(), StreamBytes);
     EXPECT_EQ(written, bytes.substr(0, written.size())) << "what was written is the stream's beginning";
     EXPECT_EQ(faults::OpenDescriptors(), descriptors);

@@ -53,4 +53,10 @@ std::int64_t ListedSize(const std::filesystem::path& item, const std::u16string&
 
 std::string SystemText(DWORD code) { return platform::ToUtf8(runtime::SysErrorMessage(code)); }
 
+std::string PartialFileNote(std::int64_t written, std::int64_t size, const std::filesystem::path& destination)
+{
+    return ". " + std::to_string(written) + " of " + std::to_string(size) +
+           " bytes were written; the partial file is left at \"" + destination.string() + "\".";
+}
+
 } // namespace faults

@@ -41,4 +41,8 @@ Listing ListAll(const std::u16string& item, bool backupWalk);
 // in UTF-8.
 std::string SystemText(DWORD code);
 
+// What a report after a failure part-way says of the destination, UTF-8:
+// ". N of M bytes were written; the partial file is left at "PATH"."
+std::string PartialFileNote(std::int64_t written, std::int64_t size, const std::filesystem::path& destination);
+
 } // namespace faults

@@ -161,24 +161,67 @@ void ScratchMount::StartNtfs()
 {
     // Kept in the foreground, so that the test knows which process serves it.
     const std::string options = ntfs_.options.empty() ? "no_detach" : ntfs_.options + ",no_detach";
-    daemon_ = Spawn({ntfs_.program, "-o", options, (base_ / "volume.img").string(), root_.string()},
-                    base_ / "ntfs-3g.log");
+    StartDaemon({ntfs_.program, "-o", options, (base_ / "volume.img").string(), root_.string()}, ntfs_.program);
+}
+
+ScratchMount::ScratchMount(const FailingFsOptions& how, const fs::path& parent)
+    : base_(UniqueBase(parent)), failing_(true)
+{
+    if (!MakeMountPoint())
+        return;
+    std::vector<std::string> argv{VELMORA_FAILING_FS};
+    argv.insert(argv.end(), how.args.begin(), how.args.end());
+    argv.push_back(root_.string());
+    StartDaemon(argv, "the failing file system");
+}
+
+// Starts the process that serves the volume (in the foreground, logging to
+// the base folder) and waits until the volume is mounted.
+void ScratchMount::StartDaemon(const std::vector<std::string>& argv, const std::string& name)
+{
+    daemon_ = Spawn(argv, base_ / "daemon.log");
     if (daemon_ < 0) {
-        failure_ = ntfs_.program + " cannot be started";
+        failure_ = name + " cannot be started";
         return;
     }
     for (int i = 0; i < 500 && !IsMounted(root_); ++i) {
         int status = 0;
         if (::waitpid(daemon_, &status, WNOHANG) == daemon_) {
             daemon_ = -1;
-            failure_ = ntfs_.program + " ended: " + ReadFile(base_ / "ntfs-3g.log");
+            failure_ = name + " ended: " + ReadFile(base_ / "daemon.log");
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     mounted_ = IsMounted(root_);
     if (!mounted_)
-        failure_ = ntfs_.program + " did not mount " + root_.string();
+        failure_ = name + " did not mount " + root_.string();
+}
+
+bool ScratchMount::CallBlocked() const { return ReadFile(base_ / "daemon.log").find("blocked ") != std::string::npos; }
+
+void ScratchMount::ReleaseBlockedCall()
+{
+    if (daemon_ > 0)
+        ::kill(daemon_, SIGUSR1);
+}
+
+// A call it still holds is let go first; a process that does not end
+// after its unmount is killed, so that nothing of it outlives the test.
+void ScratchMount::StopFailingFs()
+{
+    ReleaseBlockedCall();
+    Unmount();
+    if (daemon_ <= 0)
+        return;
+    int status = 0;
+    for (int i = 0; i < 500 && ::waitpid(daemon_, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (::kill(daemon_, 0) == 0) {
+        ::kill(daemon_, SIGKILL);
+        Wait(daemon_);
+    }
+    daemon_ = -1;
 }
 
 void ScratchMount::MountTmpfs(unsigned sizeKiB, bool readOnly)
@@ -199,6 +242,10 @@ void ScratchMount::MountTmpfs(unsigned sizeKiB, bool readOnly)
 
 void ScratchMount::Stop()
 {
+    if (failing_) {
+        StopFailingFs();
+        return;
+    }
     Unmount();
     if (daemon_ > 0) {
         Wait(daemon_);

@@ -17,6 +17,12 @@ namespace faults {
 // what it printed in `output`.
 int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
 
+// The suite's own file system that fails on purpose (failing_fs.cpp): its
+// options, such as "--fail-flush" or "--block=write@65536".
+struct FailingFsOptions {
+    std::vector<std::string> args;
+};
+
 // How an NTFS volume is mounted: the FUSE driver and its options.
 struct NtfsMountOptions {
     std::string program = "ntfs-3g";
@@ -35,6 +41,8 @@ public:
     ScratchMount(Kind kind, const std::filesystem::path& parent, unsigned sizeKiB = 16384);
     // Mounts a new NTFS volume under `parent` with this driver and options.
     ScratchMount(const NtfsMountOptions& how, const std::filesystem::path& parent, unsigned sizeKiB = 16384);
+    // Mounts a new failing file system under `parent`, empty.
+    ScratchMount(const FailingFsOptions& how, const std::filesystem::path& parent);
     // Mounts a copy of the NTFS image `image` under `parent` this way.
     ScratchMount(const NtfsMountOptions& how, const std::filesystem::path& parent,
                  const std::filesystem::path& image);
@@ -60,11 +68,17 @@ public:
     void UnmountLazily();
     // Ends the process serving the volume, as when a device goes away.
     void KillDaemon();
+    // The failing file system holds a call now ("--block=…").
+    bool CallBlocked() const;
+    // Lets the call it holds go on.
+    void ReleaseBlockedCall();
 
 private:
     bool MakeMountPoint();
     void MountNtfs(unsigned sizeKiB);
     void StartNtfs();
+    void StartDaemon(const std::vector<std::string>& argv, const std::string& name);
+    void StopFailingFs();
     void MountTmpfs(unsigned sizeKiB, bool readOnly);
     void Unmount();
 
@@ -74,6 +88,7 @@ private:
     NtfsMountOptions ntfs_;
     int daemon_ = -1;
     bool mounted_ = false;
+    bool failing_ = false;
 };
 
 } // namespace faults

@@ -95,7 +95,7 @@ TEST_P(TwoPrograms, MeetTheSharingWindowsGives)
             const fs::path file = dir->path() / (atSource ? "f.txt:s:$DATA" : "saved.bin");
             EXPECT_EQ(run.report, std::string(atSource ? "Cannot open" : "Cannot create") + " file \"" +
                                       file.string() + "\". " + faults::SystemText(c.expected));
-            EXPECT_EQ(run.buttonAtClose, "&Cancel");
+            EXPECT_EQ(run.buttonAtClose, "&Close");
             EXPECT_EQ(testsupport::ReadBytes(dir->path() / "saved.bin"), "kept") << "the target is not touched";
         }
     } else {

@@ -79,14 +79,14 @@ TEST_P(SourceChanged, CopiesTheListedBytesOrReportsWhyNot)
     case Change::Removed:
     case Change::CarrierRemoved:
         EXPECT_EQ(run.report, "Cannot open file \"" + source + "\". " + faults::SystemText(ERROR_FILE_NOT_FOUND));
-        EXPECT_EQ(run.buttonAtClose, "&Cancel");
+        EXPECT_EQ(run.buttonAtClose, "&Close");
         EXPECT_EQ(run.modalResult, 2);
         EXPECT_FALSE(fs::exists(saved)) << "no destination when the source cannot be opened";
         break;
     case Change::Shrunk:
         EXPECT_EQ(run.report, "Cannot read file \"" + source + "\". " + faults::SystemText(ERROR_HANDLE_EOF) +
-                                  ": 5000 of 100000 bytes were copied.");
-        EXPECT_EQ(run.buttonAtClose, "&Cancel");
+                                  faults::PartialFileNote(5000, 100000, saved));
+        EXPECT_EQ(run.buttonAtClose, "&Close");
         EXPECT_EQ(run.modalResult, 2);
         EXPECT_EQ(testsupport::ReadBytes(saved), bytes.substr(0, 5000)) << "only bytes the stream held";
         break;

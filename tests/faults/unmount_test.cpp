@@ -5,6 +5,7 @@
 // hangs, leaks a handle or shows "&Ok" for bytes that did not arrive.
 #include <filesystem>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/faults/copy_run.h"
@@ -76,9 +77,14 @@ TEST_P(VolumeTaken, DuringACopy)
     }
     const char* verb = side == Side::Source ? "Cannot read" : "Cannot write";
     const fs::path failing = side == Side::Source ? fs::path(carrier.string() + ":big:$DATA") : saved;
-    EXPECT_EQ(run.report, std::string(verb) + " file \"" + failing.string() + "\". " +
-                              faults::SystemText(ERROR_GEN_FAILURE));
-    EXPECT_EQ(run.buttonAtClose, "&Cancel");
+    // The driver's end leaves the volume's files unreachable (ENOTCONN):
+    // the device is no longer there.
+    EXPECT_THAT(run.report, ::testing::StartsWith(std::string(verb) + " file \"" + failing.string() + "\". " +
+                                                  faults::SystemText(ERROR_DEV_NOT_EXIST) + ". "));
+    EXPECT_THAT(run.report, ::testing::EndsWith(" of " + std::to_string(StreamBytes) +
+                                                " bytes were written; the partial file is left at \"" +
+                                                saved.string() + "\"."));
+    EXPECT_EQ(run.buttonAtClose, "&Close");
     EXPECT_EQ(run.modalResult, 2);
     EXPECT_LT(run.barAtClose, 100);
     if (side == Side::Source) {

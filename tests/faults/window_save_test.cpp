@@ -81,13 +81,15 @@ TEST_P(SaveThroughTheWindow, EndsInTheCopyOrAClearReport)
     case Fault::SourceShrunk:
         EXPECT_EQ(run.report, "Cannot read file \"" + (dir.path() / "f.txt:s:$DATA").string() + "\". " +
                                   faults::SystemText(ERROR_HANDLE_EOF) +
-                                  ": 5000 of 100000 bytes were copied.");
-        EXPECT_EQ(run.buttonAtClose, u"&Cancel");
+                                  faults::PartialFileNote(5000, 100000, saved));
+        EXPECT_EQ(run.buttonAtClose, u"&Close");
         EXPECT_EQ(testsupport::ReadBytes(saved), bytes.substr(0, 5000));
         break;
     case Fault::DestinationFull:
-        EXPECT_EQ(run.report, "Cannot write file \"" + saved.string() + "\". " + faults::SystemText(ERROR_DISK_FULL));
-        EXPECT_EQ(run.buttonAtClose, u"&Cancel");
+        EXPECT_EQ(run.report, "Cannot write file \"" + saved.string() + "\". " + faults::SystemText(ERROR_DISK_FULL) +
+                                  faults::PartialFileNote(static_cast<std::int64_t>(fs::file_size(saved)), 100000,
+                                                          saved));
+        EXPECT_EQ(run.buttonAtClose, u"&Close");
         EXPECT_EQ(testsupport::ReadBytes(dir.path() / "f.txt:s"), bytes) << "the source is intact";
         break;
     }

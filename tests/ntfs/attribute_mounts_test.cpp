@@ -299,7 +299,7 @@ TEST_P(StreamChanged, CopiesTheListedBytesOrReportsWhyNot)
     switch (GetParam()) {
     case Change::Shrunk:
         EXPECT_EQ(run.report, "Cannot read file \"" + source + "\". " + faults::SystemText(ERROR_HANDLE_EOF)
-                                  + ": 1000 of 3000 bytes were copied.");
+                                  + faults::PartialFileNote(1000, 3000, target));
         EXPECT_EQ(testsupport::ReadBytes(target), shorter);
         break;
     case Change::Grown:

@@ -51,6 +51,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErrnoMappingTest,
                                          ErrnoCase{ENXIO, ERROR_CANT_ACCESS_FILE},
                                          ErrnoCase{ENODEV, ERROR_CANT_ACCESS_FILE},
                                          ErrnoCase{EOPNOTSUPP, ERROR_NOT_SUPPORTED},
+                                         // A volume, a device or a server gone away.
+                                         ErrnoCase{ENOTCONN, ERROR_DEV_NOT_EXIST},
+                                         ErrnoCase{ENOLINK, ERROR_DEV_NOT_EXIST},
+                                         ErrnoCase{ENOMEDIUM, ERROR_NOT_READY},
+                                         ErrnoCase{ESTALE, ERROR_FILE_INVALID},
+                                         ErrnoCase{ECONNRESET, ERROR_NETNAME_DELETED},
+                                         ErrnoCase{ENETRESET, ERROR_NETNAME_DELETED},
+                                         ErrnoCase{ESHUTDOWN, ERROR_NETNAME_DELETED},
+                                         ErrnoCase{ECONNABORTED, ERROR_CONNECTION_ABORTED},
+                                         ErrnoCase{ETIMEDOUT, ERROR_SEM_TIMEOUT},
+                                         ErrnoCase{EHOSTDOWN, ERROR_HOST_DOWN},
+                                         ErrnoCase{EHOSTUNREACH, ERROR_HOST_UNREACHABLE},
+                                         ErrnoCase{ENETUNREACH, ERROR_NETWORK_UNREACHABLE},
+                                         ErrnoCase{ECONNREFUSED, ERROR_CONNECTION_REFUSED},
+                                         ErrnoCase{ENETDOWN, ERROR_UNEXP_NET_ERR},
+                                         ErrnoCase{EREMOTEIO, ERROR_UNEXP_NET_ERR},
                                          ErrnoCase{EXDEV, ERROR_GEN_FAILURE}));
 
 struct AttributeErrorCase {

@@ -389,3 +389,40 @@ TEST(FileHandleTest, AFileThatTurnsIntoAFifoBeforeTheOpenNeverBlocks)
 }
 
 } // namespace
+
+namespace {
+
+// FlushFileBuffers does what fsync does, on handles that may write; as
+// documented, a handle without write access is refused.
+TEST(FlushFileBuffersTest, FlushesWritableHandlesAndRefusesOthers)
+{
+    ScratchDir dir(testsupport::PlainTestParent());
+    {
+        HandleGuard out(Open(dir.u16("f"), GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS));
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(out.get(), "data", 4, &written, nullptr));
+        SetLastError(0);
+        EXPECT_TRUE(FlushFileBuffers(out.get()));
+        EXPECT_EQ(GetLastError(), 0u);
+    }
+    HandleGuard in(Open(dir.u16("f"), GENERIC_READ, FILE_SHARE_READ));
+    EXPECT_FALSE(FlushFileBuffers(in.get()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(FlushFileBuffers(INVALID_HANDLE_VALUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// The last handle's close reports a close that fails; it is tried on
+// the suite's failing file system by the fault tests. A closed handle
+// cannot be closed again.
+TEST(CloseHandleTest, ASecondCloseOfTheSameHandleFails)
+{
+    ScratchDir dir(testsupport::PlainTestParent());
+    const HANDLE handle = Open(dir.u16("f"), GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(handle));
+    EXPECT_FALSE(CloseHandle(handle));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+} // namespace

@@ -39,14 +39,19 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{8, u"Not enough memory resources are available to process this command"},
         TextCase{18, u"There are no more files"},
         TextCase{19, u"The media is write protected"},
+        TextCase{21, u"The device is not ready"},
         TextCase{25, u"The drive cannot locate a specific area or track on the disk"},
         TextCase{32, u"The process cannot access the file because it is being used by another process"},
         TextCase{38, u"Reached the end of the file"},
         TextCase{50, u"The request is not supported"},
+        TextCase{55, u"The specified network resource or device is no longer available"},
+        TextCase{59, u"An unexpected network error occurred"},
+        TextCase{64, u"The specified network name is no longer available"},
         TextCase{80, u"The file exists"},
         TextCase{87, u"The parameter is incorrect"},
         TextCase{112, u"There is not enough space on the disk"},
         TextCase{120, u"This function is not supported on this system"},
+        TextCase{121, u"The semaphore timeout period has expired"},
         TextCase{122, u"The data area passed to a system call is too small"},
         TextCase{123, u"The filename, directory name, or volume label syntax is incorrect"},
         TextCase{126, u"The specified module could not be found"},
@@ -54,7 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{183, u"Cannot create a file when that file already exists"},
         TextCase{206, u"The filename or extension is too long"},
         TextCase{317, u"The system cannot find message text for message number 0x%1 in the message file for %2"},
+        TextCase{1006, u"The volume for a file has been externally altered so that the opened file is no longer valid"},
         TextCase{1117, u"The request could not be performed because of an I/O device error"},
+        TextCase{1225, u"The remote computer refused the network connection"},
+        TextCase{1231, u"The network location cannot be reached. For information about network troubleshooting, "
+                       u"see Windows Help"},
+        TextCase{1232, u"The network location cannot be reached. For information about network troubleshooting, "
+                       u"see Windows Help"},
+        TextCase{1236, u"The network connection was aborted by the local system"},
+        TextCase{1256, u"The remote system is not available. For information about network troubleshooting, see "
+                       u"Windows Help"},
         TextCase{1920, u"The file cannot be accessed by the system"},
         TextCase{1921, u"The name of the file cannot be resolved by the system"}));
 

@@ -326,7 +326,7 @@ TEST_P(AttributeStreamChanged, CopiesTheListedBytesOrReportsWhyNot)
     switch (GetParam()) {
     case Change::Shrunk:
         EXPECT_EQ(run.report, "Cannot read file \"" + source + "\". " + faults::SystemText(ERROR_HANDLE_EOF)
-                                  + ": 1000 of 3000 bytes were copied.");
+                                  + faults::PartialFileNote(1000, 3000, saved));
         EXPECT_EQ(testsupport::ReadBytes(saved), bytes.substr(0, 1000));
         break;
     case Change::Grown:

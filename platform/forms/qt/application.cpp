@@ -88,6 +88,15 @@ void ShowErrorBox(const std::u16string& text)
     box.exec();
 }
 
+bool AskYesNo(const std::u16string& title, const std::u16string& text)
+{
+    QMessageBox box(QMessageBox::Warning, qt::Text(title), qt::Text(text), QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 // The icon is one of the program's Qt resources.
 void SetIdentity(std::u16string_view name, std::u16string_view version, std::u16string_view icon)
 {

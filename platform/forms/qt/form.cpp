@@ -50,6 +50,8 @@ void Show(TForm& form) { qt::WindowOf(form).show(); }
 
 bool Visible(const TForm& form) { return qt::WindowOf(form).isVisible(); }
 
+void SetCaption(TForm& form, const std::u16string& caption) { qt::WindowOf(form).setWindowTitle(qt::Text(caption)); }
+
 HWND Handle(const TForm& form) { return qt::HandleOf(&qt::WindowOf(form)); }
 
 void PostMessage(TForm& form, const TMessage& message) { qt::WindowOf(form).Post(message); }

@@ -229,16 +229,21 @@ QByteArray FileUri(const std::u16string& path)
 
 bool Drop(TForm& form, const std::vector<std::u16string>& paths)
 {
-    Acting();
-    QWidget& window = qt::WindowOf(form);
-    if (!window.acceptDrops())
-        return false;
     // The list as a file manager gives it: text/uri-list, one URI a line.
     QByteArray uriList;
     for (const auto& path : paths)
         uriList += FileUri(path) + "\r\n";
+    return DropUriList(form, uriList.toStdString());
+}
+
+bool DropUriList(TForm& form, const std::string& uriList)
+{
+    Acting();
+    QWidget& window = qt::WindowOf(form);
+    if (!window.acceptDrops())
+        return false;
     QMimeData data;
-    data.setData("text/uri-list", uriList);
+    data.setData("text/uri-list", QByteArray(uriList.data(), static_cast<qsizetype>(uriList.size())));
     const QPoint at = window.rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &enter);
@@ -430,15 +435,37 @@ void WhenModal(std::function<void(TForm&)> action, const TForm* except, int time
           [action = std::move(action)](QWidget* modal) { action(*qt::FormOf(modal)); }, "a modal form", timeoutMs);
 }
 
+namespace {
+
+bool IsQuestion(QWidget* modal)
+{
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    return box && box->button(QMessageBox::Yes) && box->button(QMessageBox::No);
+}
+
+} // namespace
+
 void WhenMessageBox(std::u16string* text, int timeoutMs)
 {
-    Watch([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+    Watch([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr && !IsQuestion(modal); },
           [text](QWidget* modal) {
               auto* box = static_cast<QMessageBox*>(modal);
               *text = U16(box->text());
               box->accept();
           },
           "a message box", timeoutMs);
+}
+
+void WhenQuestion(std::function<bool(const TQuestion&)> answer, int timeoutMs)
+{
+    Watch(IsQuestion,
+          [answer = std::move(answer)](QWidget* modal) {
+              auto* box = static_cast<QMessageBox*>(modal);
+              const TQuestion shown{U16(box->windowTitle()), U16(box->text()),
+                                    box->defaultButton() == box->button(QMessageBox::No)};
+              box->button(answer(shown) ? QMessageBox::Yes : QMessageBox::No)->click();
+          },
+          "a question box", timeoutMs);
 }
 
 namespace {

@@ -156,6 +156,12 @@ void ShowErrorBox(const std::u16string& text)
     MessageBoxW(active, platform::Wide(text), platform::Wide(win::ApplicationTitle()), MB_OK | MB_ICONERROR);
 }
 
+bool AskYesNo(const std::u16string& title, const std::u16string& text)
+{
+    return MessageBoxW(GetActiveWindow(), platform::Wide(text), platform::Wide(title),
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
 // The name titles the message boxes. The version and the icon are the
 // executable's own resources (its resource script), which every form's
 // window class already carries.

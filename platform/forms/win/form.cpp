@@ -3,6 +3,7 @@
 // and messages posted to its window.
 #include "platform/forms/backend.h"
 #include "platform/forms/win/native.h"
+#include "platform/wide.h"
 
 namespace forms {
 
@@ -41,6 +42,11 @@ void SetTabOrder(TForm&, const std::vector<TControl*>& order)
 HWND Handle(const TForm& form) { return form.Native().Handle; }
 
 bool Visible(const TForm& form) { return IsWindowVisible(form.Native().Handle) != FALSE; }
+
+void SetCaption(TForm& form, const std::u16string& caption)
+{
+    SetWindowTextW(form.Native().Handle, platform::Wide(caption));
+}
 
 void PostMessage(TForm& form, const TMessage& message)
 {

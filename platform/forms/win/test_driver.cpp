@@ -253,8 +253,10 @@ void CALLBACK GuardTick(HWND, UINT, UINT_PTR, DWORD)
         return;
     if (win::FormOf(modal))
         SendMessageW(modal, WM_SYSCOMMAND, SC_CLOSE, 0);
+    else if (TreeOf(modal))
+        SendMessageW(modal, WM_COMMAND, IDCANCEL, 0);
     else
-        SendMessageW(modal, WM_COMMAND, TreeOf(modal) ? IDCANCEL : IDOK, 0);
+        SendMessageW(modal, WM_COMMAND, GetDlgItem(modal, IDNO) ? IDNO : IDOK, 0);
 }
 
 // Started with the first wait or input; a timer of the thread, which
@@ -599,15 +601,41 @@ void WhenModal(std::function<void(TForm&)> action, const TForm* except, int time
         "a modal form", timeoutMs);
 }
 
+namespace {
+
+// A message box that asks: it has the buttons Yes and No.
+bool IsQuestion(HWND box) { return GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO); }
+
+HWND FindBox(bool question)
+{
+    HWND box = FindSystemDialog(false);
+    return box && IsQuestion(box) == question ? box : nullptr;
+}
+
+} // namespace
+
 void WhenMessageBox(std::u16string* text, int timeoutMs)
 {
-    Watch([] { return FindSystemDialog(false); },
+    Watch([] { return FindBox(false); },
           [text](HWND box) {
               if (text)
                   *text = LongestStaticText(box);
               SendMessageW(box, WM_COMMAND, IDOK, 0);
           },
           "a message box", timeoutMs);
+}
+
+void WhenQuestion(std::function<bool(const TQuestion&)> answer, int timeoutMs)
+{
+    Watch([] { return FindBox(true); },
+          [answer = std::move(answer)](HWND box) {
+              // Enter presses the focused button, else the default one.
+              HWND no = GetDlgItem(box, IDNO);
+              const bool noFirst = GetFocus() == no || (GetWindowLongW(no, GWL_STYLE) & BS_DEFPUSHBUTTON);
+              const TQuestion shown{TextOf(box), LongestStaticText(box), noFirst};
+              SendMessageW(box, WM_COMMAND, answer(shown) ? IDYES : IDNO, 0);
+          },
+          "a question box", timeoutMs);
 }
 
 void WhenFolderDialog(std::function<std::u16string(const TFolderDialog&)> answer, int timeoutMs)

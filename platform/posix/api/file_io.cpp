@@ -81,3 +81,23 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
     *lpNumberOfBytesWritten = done;
     return TRUE;
 }
+
+// What fsync does: the volume has the file's data, or says why not.
+BOOL FlushFileBuffers(HANDLE hFile)
+{
+    auto file = Lookup<FileObject>(hFile);
+    if (!file)
+        return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (file->isFolder || file->pathOnly != PathOnly::No || !(file->access & GENERIC_WRITE))
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
+    while (::fsync(file->fd.get()) != 0) {
+        if (errno == EINTR)
+            continue;
+        // A file system that keeps nothing to flush (a pipe's, a special
+        // volume's) has nothing left out either.
+        if (errno == EINVAL || errno == EROFS)
+            break;
+        return Fail(Win32ErrorFromErrno(errno), FALSE);
+    }
+    return TRUE;
+}

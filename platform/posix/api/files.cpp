@@ -1,5 +1,10 @@
 // CreateFileW and CloseHandle.
+#include <cerrno>
+
+#include <unistd.h>
+
 #include "platform/posix/errors.h"
+#include "platform/posix/file_object.h"
 #include "platform/posix/open_file.h"
 #include "platform/wide.h"
 
@@ -36,9 +41,19 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     return InsertHandle(std::move(opened.file));
 }
 
+// The last handle of a file closes its descriptor here, so that what the
+// volume says then (a network file system that could not deliver the
+// data) is the call's result. A file another thread still uses closes
+// when that use ends.
 BOOL CloseHandle(HANDLE hObject)
 {
+    auto file = Lookup<FileObject>(hObject);
     if (!RemoveHandle(hObject, KernelObject::Kind::File))
         return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (!file || file.use_count() != 1 || !file->fd.valid())
+        return TRUE;
+    // close() frees the descriptor also when it fails, and is never retried.
+    if (::close(file->fd.release()) != 0 && errno != EINTR)
+        return Fail(Win32ErrorFromErrno(errno), FALSE);
     return TRUE;
 }

@@ -28,6 +28,10 @@ namespace platform::posix {
     return &name;                                       \
 }())
 
+// Whether the path lies in a share the desktop's file manager opened
+// (kinds/gvfs_smb_share.cpp).
+bool IsGvfsSmbShare(const std::string& hostPath);
+
 namespace {
 
 // 1 when the item has the attribute, 0 when it has none here, else -errno.
@@ -78,6 +82,8 @@ VolumeChoice ChooseVolumeKind(const std::string& hostPath, bool followLinks)
 {
     if (const VolumeKind* byType = KindOfFileSystem(FileSystemTypeOfPath(hostPath)))
         return {byType, 0};
+    if (IsGvfsSmbShare(hostPath))
+        return {VOLUME_KIND(GvfsSmbShareKind), 0};
     const int listed = HasAttribute(hostPath, followLinks, "ntfs.streams.list");
     if (listed < 0)
         return {nullptr, -listed};
