@@ -22,6 +22,7 @@ packages=(
   samba samba-vfs-modules smbclient
   at-spi2-core python3-pyatspi dbus-daemon fonts-wqy-microhei
   qemu-system-x86 busybox-static kmod cpio xz-utils cifs-utils nfs-kernel-server attr
+  libmount-dev
 )
 # The Windows build: MinGW-w64 cross-compiler, GoogleTest's sources, Wine with
 # its fonts (Tahoma), and for driving the program from outside: Xvfb,

@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/mount_table.h"
-#include "platform/posix/share_mount.h"
-#include "platform/posix/share_streams.h"
-#include "platform/posix/walk_memo.h"
+#include "platform/posix/volumes/mount_table.h"
+#include "platform/posix/volumes/share_mount.h"
+#include "platform/posix/volumes/share_streams.h"
+#include "platform/posix/volumes/walk_memo.h"
 #include "tests/support/test_volume.h"
 
 using platform::posix::MountTableEntry;
