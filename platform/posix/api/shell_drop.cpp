@@ -1,4 +1,5 @@
-// Drop blocks of the stand-in: the dropped paths, owned until DragFinish.
+// Drop blocks of the stand-in: the dropped paths, and the locations some
+// of them were handed over as, owned until DragFinish.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -7,7 +8,7 @@
 #include "platform/shell_testseam.h"
 
 struct HDROP__ {
-    std::vector<std::u16string> Paths;
+    std::vector<platform::TDroppedItem> Items;
 };
 
 namespace {
@@ -16,29 +17,46 @@ std::atomic<std::size_t> unfinishedDrops{0};
 
 namespace platform {
 
-HDROP NewDropBlock(const std::vector<std::u16string>& paths)
+HDROP NewDropBlock(const std::vector<TDroppedItem>& items)
 {
-    auto* drop = new HDROP__{paths};
+    auto* drop = new HDROP__{items};
     ++unfinishedDrops;
     return drop;
+}
+
+HDROP NewDropBlock(const std::vector<std::u16string>& paths)
+{
+    std::vector<TDroppedItem> items;
+    items.reserve(paths.size());
+    for (const auto& path : paths)
+        items.push_back({path, {}});
+    return NewDropBlock(items);
+}
+
+TDropLocation DroppedLocation(HDROP drop, UINT index)
+{
+    if (!drop || index >= drop->Items.size())
+        return {};
+    return drop->Items[index].From;
 }
 
 } // namespace platform
 
 std::size_t platform::testseam::UnfinishedDropHandles() { return unfinishedDrops; }
 
-// With iFile 0xFFFFFFFF: the number of paths. With no buffer: the length
-// of path iFile in characters. Otherwise copies at most cch - 1 characters
-// and a NUL, and returns the number copied.
+// With iFile 0xFFFFFFFF: the number of items. With no buffer: the length
+// of the path of item iFile in characters (0 for a location without one).
+// Otherwise copies at most cch - 1 characters and a NUL, and returns the
+// number copied.
 UINT DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR lpszFile, UINT cch)
 {
     if (!hDrop)
         return 0;
     if (iFile == 0xFFFFFFFFu)
-        return static_cast<UINT>(hDrop->Paths.size());
-    if (iFile >= hDrop->Paths.size())
+        return static_cast<UINT>(hDrop->Items.size());
+    if (iFile >= hDrop->Items.size())
         return 0;
-    const std::u16string& path = hDrop->Paths[iFile];
+    const std::u16string& path = hDrop->Items[iFile].Path;
     if (!lpszFile)
         return static_cast<UINT>(path.size());
     if (cch == 0)

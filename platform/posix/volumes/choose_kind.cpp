@@ -25,6 +25,8 @@ extern const VolumeKind HiddenByMountKind;
 extern const VolumeKind SmbShareKind;
 extern const VolumeKind SambaStoreKind;
 extern const VolumeKind SambaMacClientsKind;
+extern const VolumeKind GvfsSmbShareKind;
+bool IsGvfsSmbShare(const std::string& hostPath);
 
 namespace {
 
@@ -75,6 +77,8 @@ VolumeChoice ChooseVolumeKind(const std::string& hostPath, bool followLinks)
 {
     if (const VolumeKind* byType = KindOfFileSystem(FileSystemTypeOfPath(hostPath)))
         return {byType, 0};
+    if (IsGvfsSmbShare(hostPath))
+        return {&GvfsSmbShareKind, 0};
     const int listed = HasAttribute(hostPath, followLinks, "ntfs.streams.list");
     if (listed < 0)
         return {nullptr, -listed};

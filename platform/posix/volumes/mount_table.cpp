@@ -42,8 +42,9 @@ Entries EntriesOf(libmnt_table* table)
     while (iter && mnt_table_next_fs(table, iter.get(), &fs) == 0) {
         const char* type = mnt_fs_get_fstype(fs);
         const char* options = mnt_fs_get_fs_options(fs);
+        const char* target = mnt_fs_get_target(fs);
         if (type && *type && options && *options)
-            entries.try_emplace(mnt_fs_get_devno(fs), MountTableEntry{type, options});
+            entries.try_emplace(mnt_fs_get_devno(fs), MountTableEntry{type, options, target ? target : ""});
     }
     return entries;
 }

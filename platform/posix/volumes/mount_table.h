@@ -15,6 +15,7 @@ namespace platform::posix {
 struct MountTableEntry {
     std::string type;         // "cifs", "smb3", "ntfs3", "fuseblk", …
     std::string superOptions; // comma-separated, as the file system shows them
+    std::string target;       // where it is mounted
 };
 
 // One line of the table: the entry when it is the mount of `device`

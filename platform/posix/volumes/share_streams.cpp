@@ -107,11 +107,17 @@ std::u16string_view NamedDataStream(std::u16string_view listed)
     return name;
 }
 
+// Whether `listed` is the main stream, "::$DATA".
+bool IsMainDataStream(std::u16string_view listed)
+{
+    return listed.size() > 2 && listed.starts_with(u"::") && IsDataStreamType(listed.substr(2));
+}
+
 ShareListingSeen SeenIn(const ShareStreamsAnswer& answer) { return {answer.error, !answer.streams.empty()}; }
 
 } // namespace
 
-std::vector<ShareStream> ParseFileStreamInformation(std::string_view answer)
+std::vector<ShareStream> ParseFileStreamInformation(std::string_view answer, std::optional<LONGLONG>* mainSize)
 {
     std::vector<ShareStream> streams;
     std::size_t at = 0;
@@ -126,6 +132,8 @@ std::vector<ShareStream> ParseFileStreamInformation(std::string_view answer)
         const auto name = NamedDataStream(listed);
         if (!name.empty() && size >= 0)
             streams.push_back({ToUtf8(name), size});
+        else if (mainSize && size >= 0 && IsMainDataStream(listed))
+            *mainSize = size;
         if (next == 0 || next > answer.size() - at)
             break;
         at += next;
@@ -169,7 +177,7 @@ ShareStreamsAnswer QueryShareStreams(int fd)
         result.error = errno;
         return result;
     }
-    result.streams = ParseFileStreamInformation(answer.Answer(static_cast<std::size_t>(length)));
+    result.streams = ParseFileStreamInformation(answer.Answer(static_cast<std::size_t>(length)), &result.mainSize);
     return result;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,10 @@ struct ShareStream {
 // UTF-16LE name ":name:$DATA". The main stream ("::$DATA"), other types,
 // negative sizes and names Windows cannot hold are left out; reading stops
 // at the first entry that does not fit the answer, or whose successor
-// would overlap it.
-std::vector<ShareStream> ParseFileStreamInformation(std::string_view answer);
+// would overlap it. The main stream's size, where the answer lists it,
+// goes to `mainSize` when one is given.
+std::vector<ShareStream> ParseFileStreamInformation(std::string_view answer,
+                                                    std::optional<LONGLONG>* mainSize = nullptr);
 
 // Room for one answer of the passthrough call, aligned for its head.
 class QueryRoom {
@@ -52,6 +55,10 @@ struct ShareStreamsAnswer {
     // the server's list is longer than the client takes.
     int error = 0;
     std::vector<ShareStream> streams;
+    // The main stream's size as the server gives it (a file's; a folder
+    // has none): the client's own may be a stream's, cached under the
+    // server's id of the file.
+    std::optional<LONGLONG> mainSize;
 };
 
 // The named streams of the file or folder at hostPath, in one query.

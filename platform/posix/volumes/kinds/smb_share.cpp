@@ -18,12 +18,19 @@ namespace platform::posix {
 namespace {
 
 // The main stream, then the streams the server lists; none where it
-// refuses to list them. An open item is asked, not opened again.
+// refuses to list them. Every size is the server's: where the client files
+// a stream under its file's id it may give the file a stream's cached
+// size, and only where the server gives none is the client's taken. An
+// open item is asked, not opened again.
 int ListStreams(const VolumeItem& item, const StreamVisitor& visit)
 {
-    if (const int error = ListMainStream(item, visit))
+    const auto served = ListShareStreams(item.path, item.fd);
+    const int error = ListMainStream(item, [&](const ListedStream& main) {
+        visit({main.name, served.mainSize.value_or(main.size), main.attribute});
+    });
+    if (error)
         return error;
-    for (const auto& stream : ListShareStreams(item.path, item.fd).streams)
+    for (const auto& stream : served.streams)
         visit({stream.name, stream.size, {}});
     return 0;
 }
