@@ -660,6 +660,9 @@ const std::vector<ShownRowCase> ShownRowCases = {
     {u":<U+202E>:$DATA", u"name=<:<U+003C>U+202E>:$DATA>, size=11"},
     {u":a\\n<b>:$DATA", u"name=<:a\\n<U+003C>b>:$DATA>, size=12"},
     {u":\U0001F600\u96F2\uFE0F\U000E0041:$DATA", u"name=<:\U0001F600\u96F2<U+FE0F><U+E0041>:$DATA>, size=13"},
+    {u":a\u007Fb\u3164c:$DATA", u"name=<:a<U+007F>b<U+3164>c:$DATA>, size=14"},
+    // The last low surrogate: U+1F3FF is U+D83C U+DFFF.
+    {u":\U0001F44D\U0001F3FF:$DATA", u"name=<:\U0001F44D\U0001F3FF:$DATA>, size=15"},
 };
 
 TEST_F(ScriptedRowsTest, EveryCharacterThatCannotBeSeenIsShownAsAnEscape)
