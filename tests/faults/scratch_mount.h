@@ -63,6 +63,7 @@ public:
 
 private:
     bool MakeMountPoint();
+    void StartCleaner();
     void MountNtfs(unsigned sizeKiB);
     void StartNtfs();
     void MountTmpfs(unsigned sizeKiB, bool readOnly);
@@ -73,6 +74,7 @@ private:
     std::string failure_;
     NtfsMountOptions ntfs_;
     int daemon_ = -1;
+    int cleaner_ = -1; // the pipe's end whose closing starts the cleaner
     bool mounted_ = false;
 };
 
