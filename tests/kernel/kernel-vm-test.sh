@@ -49,10 +49,11 @@ case_seen() {
   ln -s "$build" "$odd/build"
   local program="$odd/build/tests/kernel/kernel_mounts_test" filter='Versions/NfsMount.*'
   local listed all
-  listed=$(GTEST_FILTER=$filter "$program" --gtest_list_tests | grep -c '^  ')
+X
   all=$("$program" --gtest_list_tests | grep -c '^  ')
   [ "$listed" -gt 0 ] && [ "$listed" -lt "$all" ] || fail "the filter $filter lists $listed of $all cases"
-  kdir="$odd/build/kernel"
+  # The machine, its kernel and the program, all reached through the links.
+  source="$odd/source" kdir="$odd/build/kernel"
   (cd "$odd/build/tests/kernel" &&
     GTEST_FILTER=$filter vm --timeout 600 --see "$odd/build" -- \
       bash "$odd/source/tests/kernel/run-in-guest.sh" "$program")
