@@ -49,8 +49,8 @@ case_seen() {
   ln -s "$build" "$odd/build"
   local program="$odd/build/tests/kernel/kernel_mounts_test" filter='Versions/NfsMount.*'
   local listed all
-X
-  all=$("$program" --gtest_list_tests | grep -c '^  ')
+  listed=$(GTEST_FILTER=$filter "$program" --gtest_list_tests 2>/dev/null | grep -c '^  ')
+  all=$("$program" --gtest_list_tests 2>/dev/null | grep -c '^  ')
   [ "$listed" -gt 0 ] && [ "$listed" -lt "$all" ] || fail "the filter $filter lists $listed of $all cases"
   # The machine, its kernel and the program, all reached through the links.
   source="$odd/source" kdir="$odd/build/kernel"
