@@ -313,7 +313,8 @@ guest() {
   # The kernel's modules are in the cache folder: modprobe is sent there,
   # for the kernel's own requests too (the crypto SMB 3.1.1 asks for).
   mkdir -p /run/kernel-vm/bin
-  printf '#!/bin/sh\nexec /sbin/modprobe -d %q "$@"\n' "$kernel_root" > /run/kernel-vm/bin/modprobe
+  # bash: %q may quote as $'…', which sh does not read.
+  printf '#!/bin/bash\nexec /sbin/modprobe -d %q "$@"\n' "$kernel_root" > /run/kernel-vm/bin/modprobe
   chmod 755 /run/kernel-vm/bin/modprobe
   echo /run/kernel-vm/bin/modprobe > /proc/sys/kernel/modprobe
   export PATH="/run/kernel-vm/bin:$PATH"

@@ -4,9 +4,11 @@
 #       From a checkout and build folder reached under /tmp through a path
 #       that holds a space, ', $ and a non-ASCII letter (links of the
 #       test's own), run-in-guest.sh runs kernel_mounts_test with a
-#       GTEST_FILTER: the machine sees the checkout, the build folder and
-#       the kernel there, and the filter reaches the program, which runs
-#       the filtered cases, as root and as the user, and no others.
+#       GTEST_FILTER and CI=true: the machine sees the checkout, the build
+#       folder and the kernel there, loads the kernel's modules from there
+#       and makes its mounts, and the filter reaches the program, which
+#       passes the filtered cases (none skipped), as root and as the user,
+#       and runs no others.
 #   kernel-vm-test.sh SOURCE BUILD late
 #       A machine that does not stop in time fails the run.
 #   kernel-vm-test.sh SOURCE BUILD cut-short
@@ -55,7 +57,7 @@ case_seen() {
   # The machine, its kernel and the program, all reached through the links.
   source="$odd/source" kdir="$odd/build/kernel"
   (cd "$odd/build/tests/kernel" &&
-    GTEST_FILTER=$filter vm --timeout 600 --see "$odd/build" -- \
+    CI=true GTEST_FILTER=$filter vm --timeout 600 --see "$odd/build" -- \
       bash "$odd/source/tests/kernel/run-in-guest.sh" "$program")
   local status=$?
   [ "$status" -eq 0 ] || fail "the run ended with $status"
