@@ -8,14 +8,13 @@
 set -u
 work=$(mktemp -d "/tmp/windres.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
-links=0
 
-# The folder, or a plain-named link to it.
+# The folder, or a plain-named link to it in the run's own folder.
 plain_folder() {
+  local link
   case $1 in
   *[!A-Za-z0-9._/+-]*)
-    links=$((links + 1))
-    ln -s "$1" "$work/$links" && echo "$work/$links"
+    link=$(mktemp -u "$work/XXXXXX") && ln -s "$1" "$link" && echo "$link"
     ;;
   *) echo "$1" ;;
   esac
