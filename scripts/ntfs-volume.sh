@@ -48,12 +48,20 @@ mount)
   fi
   options=${NTFS_OPTIONS-streams_interface=windows}
   mount_image() { ntfs-3g ${options:+-o "$options"} "$1" "$dir" 2>"$reason_file.log"; }
+  # Through a link with a plain name; the link goes again if that fails too.
+  mount_through_link() {
+    local link
+    link=$(plain_link "$1") || return 1
+    mount_image "$link" && return 0
+    rm -f "$link"
+    return 1
+  }
   if ! mount_image "$image"; then
     # Some builds of ntfs-3g refuse an image whose path holds a space or
     # another character outside their mount options' reach: the image is
-    # tried once more through a link with a plain name.
+    # tried once more through a link.
     case $image in
-    *[!A-Za-z0-9._/+-]*) link=$(plain_link "$image") && mount_image "$link" ;;
+    *[!A-Za-z0-9._/+-]*) mount_through_link "$image" ;;
     *) false ;;
     esac || fail "ntfs-3g could not mount $image: $(cat "$reason_file.log")"
   fi

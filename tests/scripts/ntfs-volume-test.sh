@@ -2,8 +2,9 @@
 # scripts/ntfs-volume.sh with a stand-in for ntfs-3g that, like some of its
 # builds, refuses an image whose path holds a space: the volume is mounted
 # through a plain link of the script's own instead, which goes when it is
-# unmounted; a plain path that ntfs-3g refuses is not tried twice and the
-# reason is left beside the folder.
+# unmounted, or at once when ntfs-3g refuses the link too; a plain path
+# that ntfs-3g refuses is not tried twice; a refusal leaves its reason
+# beside the folder.
 #   ntfs-volume-test.sh SOURCE_DIR
 set -u
 script=$1/scripts/ntfs-volume.sh
@@ -60,6 +61,11 @@ check "the volume is mounted" mountpoint -q "$odd/m"
 "$script" unmount "$odd/m"
 check "the volume is unmounted" test "$(mountpoint -q "$odd/m"; echo $?)" -ne 0
 check "its link is gone" test ! -e "$second" -a ! -L "$second"
+
+check "an odd path refused both ways is reported" mount_with "$odd/w.img" "$odd/w" .img
+check "ntfs-3g was called twice" test "$(wc -l <"$work/calls")" -eq 2
+check "the reason is left" test -s "$odd/w.unavailable"
+check "no link is left" test -z "$(ls -A "$work/links")"
 
 check "a refused plain path is reported, not retried" mount_with "$work/plain.img" "$work/plain" plain.img
 check "ntfs-3g was called once" test "$(wc -l <"$work/calls")" -eq 1
