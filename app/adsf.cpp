@@ -90,14 +90,20 @@ void TADSForm::WMDropFiles(forms::TMessage& message)
     ListStreams(dropped->front(), enumeration);
 }
 
-void TADSForm::ListStreams(const std::u16string& target, ads::TFindStreamData& enumeration)
+// The label shows what was dropped; the listing reads its path. A location
+// without a path lists nothing, and the status says why.
+void TADSForm::ListStreams(const shared::TDroppedFile& dropped, ads::TFindStreamData& enumeration)
 {
-    FTarget = target;
-    TrgLB.SetCaption(shared::ShownText(target));
+    FTarget = dropped.Path;
+    TrgLB.SetCaption(shared::ShownText(dropped.Shown));
     ADSLBox.Clear();
     FStreamNames->clear();
+    if (dropped.Path.empty()) {
+        ShowNoPath(dropped.NoPathReason);
+        return;
+    }
     ads::ForceBackupRead = !UseAPICBox.Checked();
-    if (!ads::AdsFindFirst(target, enumeration)) {
+    if (!ads::AdsFindFirst(FTarget, enumeration)) {
         ShowEnumerationEnd(GetLastError());
         return;
     }
@@ -127,6 +133,12 @@ void TADSForm::ShowEnumerationEnd(DWORD lastError)
         return;
     }
     StsBar.SetSimpleText(u"err(" + platform::Decimal(lastError) + u"):" + runtime::SysErrorMessage(lastError));
+}
+
+// A dropped location with no local path: why, and what to do.
+void TADSForm::ShowNoPath(const std::u16string& reason)
+{
+    StsBar.SetSimpleText(u"not listed: " + shared::ShownText(reason));
 }
 
 // Saves the selected alternate stream to a file the user chooses, copying

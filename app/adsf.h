@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/forms/form.h"
+#include "shared/dropped_files.h"
 #include "streams/ADSUtils.h"
 
 namespace app {
@@ -35,9 +36,10 @@ private:
     void ADSLBoxKeyDown(forms::TControl* Sender, WORD& Key);
     void MakeBtnClick(forms::TControl* Sender);
 
-    void ListStreams(const std::u16string& target, ads::TFindStreamData& enumeration);
+    void ListStreams(const shared::TDroppedFile& dropped, ads::TFindStreamData& enumeration);
     void AddStreamRow(std::size_t row, const std::u16string& name, std::int64_t size);
     void ShowEnumerationEnd(DWORD lastError);
+    void ShowNoPath(const std::u16string& reason);
 
     forms::TLabel& TrgLB;
     forms::TListBox& ADSLBox;
@@ -45,8 +47,9 @@ private:
     forms::TButton& MakeBtn;
     forms::TStatusBar& StsBar;
 
-    // The target's path as dropped; TrgLB shows it with what cannot be seen
-    // in it written visibly.
+    // The target's path, listed and saved; TrgLB shows what was dropped (the
+    // path, or the location it was handed over as) with what cannot be seen
+    // in it written visibly. Empty after a location without a path.
     std::u16string FTarget;
     std::unique_ptr<TStringList> FStreamNames;
     std::vector<std::int64_t> FStreamSizes;

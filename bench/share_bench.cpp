@@ -23,7 +23,7 @@
 #include "bench/enumeration_pairs.h"
 #include "bench/stream_walk.h"
 #include "platform/hidden_streams.h"
-#include "platform/posix/share_streams.h"
+#include "platform/posix/volumes/share_streams.h"
 #include "platform/win32.h"
 
 namespace {

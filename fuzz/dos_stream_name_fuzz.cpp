@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/posix/dos_streams.h"
+#include "platform/posix/volumes/dos_streams.h"
 #include "platform/posix/stream_path.h"
 #include "platform/wide.h"
 

@@ -7,6 +7,9 @@
 #   scripts/bench.sh samba [Google Benchmark options]   (on a tmpfs of its own)
 #   scripts/bench.sh ntfs-attributes [Google Benchmark options]
 #                    (on a volume of its own, mounted with ntfs-3g's defaults)
+#   scripts/bench.sh mounts [Google Benchmark options]
+#                    (both attribute suites again with 2,000 extra mounts
+#                    in a private mount namespace; needs root)
 #   scripts/bench.sh smb-share [Google Benchmark options]
 #                    (inside the test machine: a share mounted by the
 #                    kernel's SMB client)
@@ -17,7 +20,7 @@
 #   scripts/bench.sh check    (only checks that a suite runs each benchmark program)
 set -eu
 cd "$(dirname "$0")/.."
-suites="enumeration testdata drop samba ntfs-attributes smb-share startup export windows-startup"
+suites="enumeration testdata drop samba ntfs-attributes mounts smb-share startup export windows-startup"
 suite=${1:-}
 case " $suites build check " in
 *" $suite "*) shift ;;
@@ -33,6 +36,7 @@ linux_targets() {
   case $1 in
   enumeration | testdata | drop | samba) echo "${1}_bench" ;;
   ntfs-attributes) echo ntfs_attributes_bench ;;
+  mounts) echo samba_bench ntfs_attributes_bench ;;
   smb-share) echo share_bench ;;
   startup) echo startup_velmora startup_minimal_qt ;;
   export) echo export_bench ;;
@@ -134,31 +138,53 @@ if [ "$suite" = startup ]; then
   exit 0
 fi
 
-if [ "$suite" = samba ]; then
-  # Streams in Samba's attributes: ext4 holds about 4 KB of them a file, a
-  # tmpfs holds 1,000 streams.
-  folder="$build/bench-attributes"
+# Streams in Samba's attributes: ext4 holds about 4 KB of them a file, a
+# tmpfs holds 1,000 streams.
+run_samba() { # [Google Benchmark options]
+  local folder="$build/bench-attributes"
   mkdir -p "$folder"
   mountpoint -q "$folder" || mount -t tmpfs -o size=64m velmora-bench "$folder"
-  trap 'umount "$folder"' EXIT
-  VELMORA_BENCH_DIR="$folder" "$build/bench/samba_bench" --benchmark_enable_random_interleaving=true "$@"
-  exit 0
+  VELMORA_BENCH_DIR="$folder" "$build/bench/samba_bench" --benchmark_enable_random_interleaving=true "$@" || {
+    umount "$folder"
+    return 1
+  }
+  umount "$folder"
+}
+
+# Named streams as ntfs-3g gives them by default: user.* attributes.
+run_ntfs_attributes() { # [Google Benchmark options]
+  local volume="$build/bench-ntfs-attributes" status=0
+  rm -f "$volume.unavailable"
+  CI=true NTFS_OPTIONS= scripts/ntfs-volume.sh mount "$volume.img" "$volume" 64M
+  VELMORA_BENCH_DIR="$volume" "$build/bench/ntfs_attributes_bench" --benchmark_enable_random_interleaving=true "$@" ||
+    status=$?
+  scripts/ntfs-volume.sh unmount "$volume"
+  return $status
+}
+
+if [ "$suite" = samba ]; then
+  run_samba "$@"
+  exit
+fi
+
+if [ "$suite" = ntfs-attributes ]; then
+  run_ntfs_attributes "$@"
+  exit
+fi
+
+if [ "$suite" = mounts ]; then
+  # Each program measures its walks as the machine is, then enters a mount
+  # namespace of its own, adds the mounts there and measures them again.
+  export VELMORA_BENCH_MOUNTS=${VELMORA_BENCH_MOUNTS:-2000}
+  run_samba "$@"
+  run_ntfs_attributes "$@"
+  exit
 fi
 
 if [ "$suite" = smb-share ]; then
   # The kernel's SMB client, in a real kernel booted under qemu.
   scripts/kernel-vm.sh fetch
   exec scripts/kernel-vm.sh run --timeout 560 --see "$build" -- bench/smb-share.sh "$build" --benchmark_enable_random_interleaving=true "$@"
-fi
-
-if [ "$suite" = ntfs-attributes ]; then
-  # Named streams as ntfs-3g gives them by default: user.* attributes.
-  volume="$build/bench-ntfs-attributes"
-  rm -f "$volume.unavailable"
-  CI=true NTFS_OPTIONS= scripts/ntfs-volume.sh mount "$volume.img" "$volume" 64M
-  trap 'scripts/ntfs-volume.sh unmount "$volume"' EXIT
-  VELMORA_BENCH_DIR="$volume" "$build/bench/ntfs_attributes_bench" --benchmark_enable_random_interleaving=true "$@"
-  exit 0
 fi
 
 volume="$build/bench-ntfs"

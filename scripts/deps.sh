@@ -7,6 +7,10 @@
 # The kernel tests (scripts/kernel-vm.sh): qemu without KVM, a static busybox
 # and kmod/cpio/xz to make the machine's start from Debian's kernel package,
 # and inside it the kernel's SMB client's and NFS server's tools and attr.
+# libglib2.0-dev: GIO, through which the Qt backend reads back the locations
+# GTK file managers drop (smb://, sftp://, …); gvfs, gvfs-daemons,
+# gvfs-backends, gvfs-fuse, libglib2.0-bin (gio) and dbus-bin (dbus-send):
+# the GVfs tests open the Samba test share as a file manager does.
 # Runs apt-get only for what is missing (as root, or through sudo).
 set -eu
 
@@ -22,6 +26,8 @@ packages=(
   samba samba-vfs-modules smbclient
   at-spi2-core python3-pyatspi dbus-daemon fonts-wqy-microhei
   qemu-system-x86 busybox-static kmod cpio xz-utils cifs-utils nfs-kernel-server attr
+  libmount-dev
+  libglib2.0-dev libglib2.0-bin gvfs gvfs-daemons gvfs-backends gvfs-fuse dbus-bin procps
 )
 # The Windows build: MinGW-w64 cross-compiler, GoogleTest's sources, Wine with
 # its fonts (Tahoma), and for driving the program from outside: Xvfb,

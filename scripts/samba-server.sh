@@ -5,6 +5,10 @@
 # keep named streams in extended attributes:
 #   typed    streams_xattr's default layout ("user.DosStream.<name>:$DATA")
 #   untyped  streams_xattr:store_stream_type = no ("user.DosStream.<name>")
+# and six for Mac clients, each on a folder of its own, DIR/mac-M-R, with
+# vfs objects = catia fruit streams_xattr, fruit:metadata = M (netatalk,
+# stream) and fruit:resource = R (file, xattr, stream):
+#   mac-netatalk-file  ...  mac-stream-stream
 #   samba-server.sh start DIR    (writes DIR/port and DIR/smbd.pid)
 #   samba-server.sh stop DIR     (ends smbd and its helpers by process id)
 # When smbd cannot start the reason goes to DIR.unavailable and the script
@@ -52,6 +56,18 @@ write_config() {
 CONF
   share_section typed >> "$dir/smb.conf"
   share_section untyped "streams_xattr:store_stream_type = no" >> "$dir/smb.conf"
+  for metadata in netatalk stream; do
+    for resource in file xattr stream; do
+      mac_share_section "$metadata" "$resource" >> "$dir/smb.conf"
+    done
+  done
+}
+
+# A share for Mac clients on a folder of its own, with fruit's settings.
+mac_share_section() {
+  local name="mac-$1-$2"
+  printf '[%s]\n  path = %s\n  read only = no\n  guest ok = yes\n  force user = root\n' "$name" "$dir/$name"
+  printf '  vfs objects = catia fruit streams_xattr\n  fruit:metadata = %s\n  fruit:resource = %s\n' "$1" "$2"
 }
 
 # A share of the scratch folder keeping streams in extended attributes.
@@ -111,8 +127,10 @@ start)
   command -v smbclient >/dev/null || fail "smbclient is not installed (scripts/deps.sh installs it)"
   ls /usr/lib/*/samba/vfs/streams_xattr.so >/dev/null 2>&1 \
     || fail "Samba's streams_xattr module is missing (scripts/deps.sh installs samba-vfs-modules)"
+  ls /usr/lib/*/samba/vfs/fruit.so /usr/lib/*/samba/vfs/catia.so >/dev/null 2>&1 \
+    || fail "Samba's fruit and catia modules are missing (scripts/deps.sh installs samba-vfs-modules)"
   rm -rf "$dir/state"
-  mkdir -p "$dir/share" "$dir"/state/{private,lock,state,cache,pid,ncalrpc}
+  mkdir -p "$dir/share" "$dir"/mac-{netatalk,stream}-{file,xattr,stream} "$dir"/state/{private,lock,state,cache,pid,ncalrpc}
   for _ in $(seq 20); do
     port=$((20000 + RANDOM % 40000))
     port_taken "$port" && continue

@@ -58,7 +58,8 @@ bool FileSearchFinds(const std::u16string& path)
     return found;
 }
 
-// The path of one dropped item; none for an item without a path.
+// The path of one dropped item, expanded when the file system finds it;
+// none for an item without a path.
 std::optional<std::u16string> DroppedPath(HDROP drop, UINT index)
 {
     const UINT length = DragQueryFileW(drop, index, nullptr, 0);
@@ -72,19 +73,32 @@ std::optional<std::u16string> DroppedPath(HDROP drop, UINT index)
     return path;
 }
 
-TDroppedFiles DroppedPaths(HDROP drop, UINT count)
+// A dropped item: its path, shown as itself or as the location the desktop
+// handed over; a location without a path is kept with the reason.
+std::optional<TDroppedFile> DroppedItem(HDROP drop, UINT index)
 {
-    TDroppedFiles paths;
+    const auto path = DroppedPath(drop, index);
+    platform::TDropLocation from = platform::DroppedLocation(drop, index);
+    if (!path && from.Location.empty())
+        return std::nullopt;
+    if (!path)
+        return TDroppedFile{{}, std::move(from.Location), std::move(from.NoPathReason)};
+    return TDroppedFile{*path, from.Location.empty() ? *path : std::move(from.Location), {}};
+}
+
+TDroppedFiles DroppedItems(HDROP drop, UINT count)
+{
+    TDroppedFiles items;
     const CriticalErrorsSuppressed suppressed;
     for (UINT index = 0; index < count; ++index) {
         try {
-            if (auto path = DroppedPath(drop, index))
-                paths.push_back(std::move(*path));
+            if (auto item = DroppedItem(drop, index))
+                items.push_back(std::move(*item));
         } catch (const std::bad_alloc&) {
             // An item that cannot be held is left out; the others still come.
         }
     }
-    return paths;
+    return items;
 }
 
 } // namespace
@@ -97,7 +111,7 @@ std::optional<TDroppedFiles> GetDroppedFiles(forms::TMessage& message)
     const UINT count = DragQueryFileW(drop, DropCountQuery, nullptr, 0);
     if (count == 0)
         return std::nullopt;
-    return DroppedPaths(drop, count);
+    return DroppedItems(drop, count);
 }
 
 } // namespace shared

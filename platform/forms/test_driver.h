@@ -27,6 +27,12 @@ void Press(TForm& form, TKey key);
 // The shell's drop of `paths` on the form, as the file manager makes it;
 // true when the form took it (it called DragAcceptFiles).
 bool Drop(TForm& form, const std::vector<std::u16string>& paths);
+#if !defined(_WIN32)
+// A Linux desktop's drop of `uriList`, the bytes of its text/uri-list as
+// given (a GTK file manager ends each URI with CRLF); true when the form
+// took it.
+bool DropUriList(TForm& form, const std::string& uriList);
+#endif
 // A click on the form's close box.
 void CloseBox(TForm& form);
 // The form made the active window again, as by a click on its title bar.

@@ -8,12 +8,9 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include "platform/posix/dos_streams.h"
 #include "platform/posix/errors.h"
-#include "platform/posix/share_streams.h"
-#include "platform/posix/stream_layout.h"
 #include "platform/posix/stream_path.h"
-#include "platform/posix/streams_list.h"
+#include "platform/posix/volumes/choose_kind.h"
 
 namespace platform::posix {
 
@@ -99,58 +96,37 @@ void AddStreamRecord(BackupRecords& records, BackupRecord::Source source, std::s
     record.detail = AddDetail(records, detail);
 }
 
-DWORD AddAttributeStreams(BackupRecords& records, const FileObject& file, StreamLayout layout)
+void AddMainData(BackupRecords& records, std::size_t at, LONGLONG size)
 {
-    records.attributeLayout = layout;
-    const int error = VisitAttributeStreams(layout, file.hostPath, file.pathOnly != PathOnly::Unfollowable,
-                                            [&](std::string_view name, std::string_view attribute, LONGLONG size) {
-                                                AddStreamRecord(records, BackupRecord::Source::Attribute, name, size,
-                                                                attribute);
-                                            });
-    return error ? Win32ErrorForPath(error, file.hostPath) : ERROR_SUCCESS;
+    BackupRecord data;
+    data.id = BACKUP_DATA;
+    data.size = size;
+    data.source = BackupRecord::Source::MainData;
+    records.list.insert(records.list.begin() + static_cast<std::ptrdiff_t>(at), data);
 }
 
-DWORD AddVolumeStreams(BackupRecords& records, const FileObject& file)
+// The item's streams as its kind of volume lists them: the main data at
+// `mainAt`, each named stream after the records made so far. Its data is
+// read from "file:name", or by the kind from the attribute it names.
+DWORD AddStreams(BackupRecords& records, const FileObject& file, std::size_t mainAt)
 {
-    const auto list = ReadStreamsList(file.hostPath, file.pathOnly != PathOnly::Unfollowable);
-    if (list.support == StreamSupport::Error)
-        return Win32ErrorForPath(list.error, file.hostPath);
+    const bool followLinks = file.pathOnly != PathOnly::Unfollowable;
+    const auto choice = ChooseVolumeKind(file.hostPath, followLinks);
+    if (choice.error)
+        return Win32ErrorForPath(choice.error, file.hostPath);
+    records.kind = choice.kind;
     std::string streamPath;
-    for (const auto& name : list.names) {
-        streamPath.assign(file.hostPath).append(":").append(name);
-        struct stat st {};
-        if (::lstat(streamPath.c_str(), &st) < 0)
-            continue; // removed since the list was read
-        AddStreamRecord(records, BackupRecord::Source::NamedStream, name, st.st_size, streamPath);
-    }
-    return ERROR_SUCCESS;
-}
-
-// The streams a share's server lists, with the sizes it gives; none where
-// it refuses to list them. The open file is asked, not opened again.
-DWORD AddShareStreams(BackupRecords& records, const FileObject& file)
-{
-    const auto answer = ListShareStreams(file.hostPath, file.pathOnly == PathOnly::No ? file.fd.get() : -1);
-    std::string streamPath;
-    for (const auto& stream : answer.streams) {
+    const VolumeItem item{file.hostPath, followLinks, file.pathOnly == PathOnly::No ? file.fd.get() : -1};
+    const int error = choice.kind->listStreams(item, [&](const ListedStream& stream) {
+        if (stream.name.empty())
+            return AddMainData(records, mainAt, stream.size);
+        if (!stream.attribute.empty())
+            return AddStreamRecord(records, BackupRecord::Source::Attribute, stream.name, stream.size,
+                                   stream.attribute);
         streamPath.assign(file.hostPath).append(":").append(stream.name);
         AddStreamRecord(records, BackupRecord::Source::NamedStream, stream.name, stream.size, streamPath);
-    }
-    return ERROR_SUCCESS;
-}
-
-// The named streams where the volume's layout keeps them.
-DWORD AddNamedStreams(BackupRecords& records, const FileObject& file)
-{
-    const auto where = ChooseStreamLayout(file.hostPath, file.pathOnly != PathOnly::Unfollowable);
-    if (where.error)
-        return Win32ErrorForPath(where.error, file.hostPath);
-    switch (where.layout) {
-    case StreamLayout::VolumeStreams: return AddVolumeStreams(records, file);
-    case StreamLayout::HiddenByMount: return ERROR_SUCCESS;
-    case StreamLayout::ShareStreams: return AddShareStreams(records, file);
-    default: return AddAttributeStreams(records, file, where.layout);
-    }
+    });
+    return error ? Win32ErrorForPath(error, file.hostPath) : ERROR_SUCCESS;
 }
 
 } // namespace
@@ -176,25 +152,21 @@ DWORD BuildBackupRecords(const FileObject& file, bool processSecurity, BackupRec
     records.list.clear();
     records.names.clear();
     records.text.clear();
-    records.attributeLayout = StreamLayout::ServerAttributes;
+    records.kind = nullptr;
     const bool wholeFile = file.stream.empty();
     if (processSecurity && wholeFile)
         AddAttributeRecord(records, file, "system.ntfs_acl", BACKUP_SECURITY_DATA);
-    // A reparse point the volume cannot follow shows no data of its own.
-    if (!file.isFolder && file.pathOnly != PathOnly::Unfollowable) {
+    if (!wholeFile) { // a stream: its own data alone
         struct stat st {};
         if (::fstat(file.fd.get(), &st) < 0)
             return Win32ErrorFromErrno(errno);
-        BackupRecord& data = records.list.emplace_back();
-        data.id = BACKUP_DATA;
-        data.size = st.st_size;
-        data.source = BackupRecord::Source::MainData;
-    }
-    if (!wholeFile)
+        AddMainData(records, records.list.size(), st.st_size);
         return ERROR_SUCCESS;
+    }
+    const std::size_t mainAt = records.list.size();
     AddAttributeRecord(records, file, "system.ntfs_ea", BACKUP_EA_DATA);
     AddAttributeRecord(records, file, "system.ntfs_object_id", BACKUP_OBJECT_ID);
-    return AddNamedStreams(records, file);
+    return AddStreams(records, file, mainAt);
 }
 
 } // namespace platform::posix

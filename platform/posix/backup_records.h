@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "platform/posix/file_object.h"
-#include "platform/posix/stream_layout.h"
 
 namespace platform::posix {
+
+struct VolumeKind;
 
 constexpr std::size_t StreamHeadSize = 20;
 
@@ -42,8 +43,8 @@ struct BackupRecords {
     std::vector<BackupRecord> list;
     std::u16string names;
     std::string text; // each detail followed by a NUL
-    // The layout of the attributes the Attribute records read.
-    StreamLayout attributeLayout = StreamLayout::ServerAttributes;
+    // The kind of volume that reads the Attribute records' data.
+    const VolumeKind* kind = nullptr;
 
     std::u16string_view Name(const BackupRecord& record) const
     {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,20 +17,25 @@ namespace platform::posix {
 template <typename Entry, KernelObject::Kind FindKind>
 struct FindObject : KernelObject {
     static constexpr Kind ObjectKind = FindKind;
-    explicit FindObject(std::vector<Entry> found) : KernelObject(ObjectKind), entries(std::move(found)) {}
+    FindObject(std::vector<Entry> found, std::u16string foundText)
+        : KernelObject(ObjectKind), entries(std::move(found)), text(std::move(foundText))
+    {
+    }
     std::vector<Entry> entries;
+    std::u16string text; // what the entries name by position, kept in one piece
     std::size_t next = 0;
 };
 
-// Opens a find handle over `entries` and fills `out` with the first;
-// with none it fails with `noneError`.
+// Opens a find handle over `entries` (and the text they name) and fills
+// `out` with the first, as fill(entry, out, text) does; with none it fails
+// with `noneError`.
 template <KernelObject::Kind FindKind, typename Entry, typename Out, typename Fill>
-HANDLE OpenFindHandle(std::vector<Entry> entries, DWORD noneError, Out* out, Fill fill)
+HANDLE OpenFindHandle(std::vector<Entry> entries, std::u16string text, DWORD noneError, Out* out, Fill fill)
 {
     if (entries.empty())
         return Fail(noneError, INVALID_HANDLE_VALUE);
-    auto find = std::make_shared<FindObject<Entry, FindKind>>(std::move(entries));
-    fill(find->entries[find->next++], out);
+    auto find = std::make_shared<FindObject<Entry, FindKind>>(std::move(entries), std::move(text));
+    fill(find->entries[find->next++], out, find->text);
     SetLastError(ERROR_SUCCESS);
     return InsertHandle(std::move(find));
 }
@@ -46,7 +52,7 @@ BOOL NextFromFindHandle(HANDLE handle, DWORD endError, Out* out, Fill fill)
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     if (find->next >= find->entries.size())
         return Fail(endError, FALSE);
-    fill(find->entries[find->next++], out);
+    fill(find->entries[find->next++], out, find->text);
     return TRUE;
 }
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/open_testseam.h"
-#include "platform/posix/dos_stream_open.h"
+#include "platform/posix/volumes/volume_kind.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/share_modes.h"
 
@@ -56,12 +56,6 @@ bool IsSpecialFile(const std::string& host)
 {
     struct stat st {};
     return ::lstat(host.c_str(), &st) == 0 && IsSpecialFile(st.st_mode);
-}
-
-bool WritesOrTruncates(const OpenRequest& request)
-{
-    return (request.access & GENERIC_WRITE) || request.disposition == CREATE_ALWAYS
-        || request.disposition == TRUNCATE_EXISTING;
 }
 
 // An item that is opened by its path alone: reading its data, writing or
@@ -155,20 +149,23 @@ UniqueFd ReadableForLocks(const std::string& host, DWORD access)
     return UniqueFd(OpenRetryingOnSignal(host, O_RDONLY));
 }
 
-// A share's named stream is read straight from the server, past the pages
-// the client caches for its file under the same id. Creating, writing or
-// truncating one fails as on a file system without streams.
-bool CreatesOrWrites(const OpenRequest& request)
-{
-    return WritesOrTruncates(request) || request.disposition == CREATE_NEW;
-}
-
 } // namespace
+
+bool WritesOrTruncates(const OpenRequest& request)
+{
+    return (request.access & GENERIC_WRITE) || request.disposition == CREATE_ALWAYS
+        || request.disposition == TRUNCATE_EXISTING;
+}
 
 OpenResult OpenResolved(const ResolvedPath& path, const OpenRequest& request)
 {
-    if (!path.attribute.empty())
-        return OpenDosStream(path, request);
+    if (path.kind)
+        return path.kind->openStream(path, request);
+    return OpenOnHost(path, request);
+}
+
+OpenResult OpenOnHost(const ResolvedPath& path, const OpenRequest& request, HostOpen how)
+{
     if (path.unfollowable && !path.isStream())
         return OpenPathOnly(path, request, PathOnly::Unfollowable);
     if (IsSpecialFile(path.host))
@@ -176,16 +173,12 @@ OpenResult OpenResolved(const ResolvedPath& path, const OpenRequest& request)
     if (CheckToOpenHook())
         CheckToOpenHook()(path.host);
     OpenResult result;
-    if (path.shareStream && CreatesOrWrites(request)) {
-        result.error = ERROR_INVALID_NAME;
-        return result;
-    }
-    RawOpen raw = path.shareStream
-        ? OpenForDisposition(path.host, O_RDONLY | O_DIRECT, OPEN_EXISTING)
-        : OpenForDisposition(path.host, AccessFlags(request.access), request.disposition);
+    RawOpen raw = how.existingForReading
+        ? OpenForDisposition(path.host, O_RDONLY | how.extraFlags, OPEN_EXISTING)
+        : OpenForDisposition(path.host, AccessFlags(request.access) | how.extraFlags, request.disposition);
     if (!raw.fd.valid() && raw.error == EISDIR && request.backupSemantics)
         raw = OpenForDisposition(path.host, O_RDONLY | O_DIRECTORY, OPEN_EXISTING);
-    if (!raw.fd.valid() && path.shareStream && raw.error == ENOENT && request.disposition == OPEN_ALWAYS) {
+    if (!raw.fd.valid() && how.existingForReading && raw.error == ENOENT && request.disposition == OPEN_ALWAYS) {
         result.error = ERROR_INVALID_NAME;
         return result;
     }

@@ -7,7 +7,7 @@
 #include <sys/file.h>
 
 #include "platform/posix/errors.h"
-#include "platform/posix/file_system_type.h"
+#include "platform/posix/volumes/choose_kind.h"
 
 namespace platform::posix {
 
@@ -138,7 +138,7 @@ DWORD AcquireShareAccess(int fd, DWORD access, DWORD shareMode)
     // The kernel's SMB client sends byte locks to the server, where they
     // lock the bytes for every other open too; the server keeps its own
     // share modes there.
-    if (FileSystemKindOfFile(fd) == FileSystemKind::KernelSmbClient)
+    if (!VolumeKindOfOpenFile(fd).keepsShareModes)
         return ERROR_SUCCESS;
     // The mutex makes check-and-mark one step for all processes; where
     // flock is unavailable the check still runs, without that guarantee.

@@ -8,10 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix/dos_streams.h"
 #include "platform/posix/errors.h"
-#include "platform/posix/share_mount.h"
-#include "platform/posix/streams_list.h"
+#include "platform/posix/volumes/choose_kind.h"
 #include "platform/wide.h"
 
 namespace platform::posix {
@@ -52,16 +50,10 @@ bool Exists(const std::string& hostPath)
     return ::lstat(hostPath.c_str(), &st) == 0;
 }
 
-// The item a host path stands for: the path itself, or the target of the
-// symbolic link it names. A path that does not exist stays as it is.
-struct Item {
-    std::string path;
-    bool unfollowable = false;
-};
-
-DWORD ResolveItem(const std::string& hostPath, Item& item)
+// A path that does not exist stays as it is.
+DWORD ResolveItem(const std::string& hostPath, StreamItem& item)
 {
-    item = Item{hostPath, false};
+    item = StreamItem{hostPath, false};
     struct stat st {};
     if (::lstat(hostPath.c_str(), &st) < 0 || !S_ISLNK(st.st_mode))
         return ERROR_SUCCESS;
@@ -76,29 +68,54 @@ DWORD ResolveItem(const std::string& hostPath, Item& item)
     return ERROR_SUCCESS;
 }
 
-void SetItem(ResolvedPath& out, const Item& item)
+void SetItem(ResolvedPath& out, const StreamItem& item)
 {
     out.file = item.path;
     out.host = item.path;
     out.stream.clear();
     out.unfollowable = item.unfollowable;
+    out.kind = nullptr;
     out.attribute.clear();
-    out.attributeLayout = StreamLayout::ServerAttributes;
-    out.shareStream = false;
 }
 
 // The whole path as one item, a link resolved.
 DWORD SetWhole(ResolvedPath& out, const std::string& host)
 {
-    Item item;
+    StreamItem item;
     if (const DWORD error = ResolveItem(host, item))
         return error;
     SetItem(out, item);
     return ERROR_SUCCESS;
 }
 
-// Applies what the syntax said once the file system is known to keep streams.
-DWORD ApplyStreamSyntax(const ParsedStreamPath& parsed, const Item& item, ResolvedPath& out)
+// The stream the item's kind of volume resolves, opened by that kind.
+DWORD ResolveOnKind(const VolumeKind& kind, const ParsedStreamPath& parsed, const StreamItem& item,
+                    ResolvedPath& out)
+{
+    const DWORD error = kind.resolveStream(parsed, item, out);
+    if (!error && out.isStream())
+        out.kind = &kind;
+    return error;
+}
+
+// The file before the colon is missing: whether it could be created with
+// its stream depends on its folder's kind of volume.
+DWORD ResolveMissingFile(const ParsedStreamPath& parsed, const std::string& file, ResolvedPath& out)
+{
+    const std::string folder = ParentFolder(file);
+    const auto choice = ChooseVolumeKind(folder);
+    if (choice.error == ENOENT || choice.error == ENOTDIR)
+        return ERROR_PATH_NOT_FOUND;
+    if (choice.error)
+        return Win32ErrorForPath(choice.error, folder);
+    if (!choice.kind->streamsOfNewFiles)
+        return ERROR_INVALID_NAME;
+    return ResolveOnKind(*choice.kind, parsed, StreamItem{file, false}, out);
+}
+
+} // namespace
+
+DWORD SetStreamOf(const ParsedStreamPath& parsed, const StreamItem& item, ResolvedPath& out)
 {
     switch (parsed.kind) {
     case Kind::InvalidName: return ERROR_INVALID_NAME;
@@ -107,61 +124,10 @@ DWORD ApplyStreamSyntax(const ParsedStreamPath& parsed, const Item& item, Resolv
     default: break;
     }
     SetItem(out, item);
-    out.stream = ToUtf8(parsed.name);
+    out.stream = parsed.hostName;
     out.host = out.file + ":" + out.stream;
     return ERROR_SUCCESS;
 }
-
-// A volume without "file:name": the stream may be one kept in an attribute
-// of the item, in the volume's layout; else the name is invalid.
-DWORD ResolveAttributeStream(const ParsedStreamPath& parsed, const Item& item, StreamLayout layout,
-                             ResolvedPath& out)
-{
-    if (parsed.kind != Kind::NamedStream || item.unfollowable || !KeepsStreamsInAttributes(layout))
-        return ERROR_INVALID_NAME;
-    const std::string name = ToUtf8(parsed.name);
-    auto attribute = FindAttributeStream(layout, item.path, name);
-    if (!attribute)
-        return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_NAME;
-    SetItem(out, item);
-    out.stream = name;
-    out.host = out.file + ":" + name;
-    out.attribute = std::move(*attribute);
-    out.attributeLayout = layout;
-    return ERROR_SUCCESS;
-}
-
-// A stream of a share that is no file of that name: the server opens
-// "file:name" itself where the mount passes ':' through and keeps inode
-// numbers of its own; elsewhere every stream is out of reach (a new one
-// would be a file named with the private character, and a read would give
-// the file's bytes).
-DWORD ResolveShareStream(const ParsedStreamPath& parsed, const Item& item, ResolvedPath& out)
-{
-    if (parsed.kind == Kind::NamedStream && !MountReachesShareStreams(item.path))
-        return ERROR_SHARE_MAPS_STREAM_NAMES;
-    const DWORD error = ApplyStreamSyntax(parsed, item, out);
-    out.shareStream = !error && out.isStream();
-    return error;
-}
-
-// The file before the colon is missing: whether it could be created with
-// its stream depends on its folder.
-DWORD ResolveMissingFile(const ParsedStreamPath& parsed, const std::string& file, ResolvedPath& out)
-{
-    const std::string folder = ParentFolder(file);
-    const auto probe = ProbeStreamSupport(folder);
-    switch (probe.support) {
-    case StreamSupport::Supported: return ApplyStreamSyntax(parsed, Item{file, false}, out);
-    case StreamSupport::Unsupported: return ERROR_INVALID_NAME;
-    default: break;
-    }
-    if (probe.error == ENOENT || probe.error == ENOTDIR)
-        return ERROR_PATH_NOT_FOUND;
-    return Win32ErrorForPath(probe.error, folder);
-}
-
-} // namespace
 
 ParsedStreamPath ParseStreamPath(std::u16string_view path)
 {
@@ -244,32 +210,32 @@ DWORD ResolvePath(std::u16string_view path, ResolvedPath& out)
 {
     if (path.empty())
         return ERROR_PATH_NOT_FOUND;
-    const auto parsed = ParseStreamPath(path);
-    if (parsed.kind == Kind::Plain)
-        return SetWhole(out, ToUtf8(path));
+    auto parsed = ParseStreamPath(path);
     const std::string whole = ToUtf8(path);
-    Item item;
-    if (const DWORD error = ResolveItem(ToUtf8(parsed.file), item))
+    if (parsed.kind == Kind::Plain)
+        return SetWhole(out, whole);
+    // The colon and the ":$DATA" after the name are ASCII: the same
+    // characters in the converted path.
+    const auto slash = whole.rfind('/');
+    const std::size_t colon = whole.find(':', slash == std::string::npos ? 0 : slash + 1);
+    const std::size_t afterName = path.size() - static_cast<std::size_t>(parsed.name.data() - path.data())
+        - parsed.name.size();
+    parsed.hostName = std::string_view(whole).substr(colon + 1, whole.size() - colon - 1 - afterName);
+    StreamItem item;
+    if (const DWORD error = ResolveItem(whole.substr(0, colon), item))
         return Exists(whole) ? SetWhole(out, whole) : error;
-    const auto where = ChooseStreamLayout(item.path, !item.unfollowable);
-    if (!where.error && where.layout == StreamLayout::VolumeStreams)
-        return ApplyStreamSyntax(parsed, item, out);
-    // Where the share's mount passes ':' to the server, "file:name" is the
-    // server's stream even though it exists as a whole.
-    const bool shareStreams = !where.error && where.layout == StreamLayout::ShareStreams;
-    if (shareStreams && !MountMapsColons(item.path))
-        return ResolveShareStream(parsed, item, out);
+    const auto choice = ChooseVolumeKind(item.path, !item.unfollowable);
+    if (!choice.error && choice.kind->colonReachesStream(item.path))
+        return ResolveOnKind(*choice.kind, parsed, item, out);
     if (Exists(whole))
         return SetWhole(out, whole);
-    if (shareStreams)
-        return ResolveShareStream(parsed, item, out);
-    if (!where.error)
-        return ResolveAttributeStream(parsed, item, where.layout, out);
-    if (where.error == ENOENT)
+    if (!choice.error)
+        return ResolveOnKind(*choice.kind, parsed, item, out);
+    if (choice.error == ENOENT)
         return ResolveMissingFile(parsed, item.path, out);
-    if (where.error == ENOTDIR)
+    if (choice.error == ENOTDIR)
         return ERROR_PATH_NOT_FOUND;
-    return Win32ErrorForPath(where.error, item.path);
+    return Win32ErrorForPath(choice.error, item.path);
 }
 
 } // namespace platform::posix

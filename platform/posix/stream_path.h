@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/stream_layout.h"
 #include "platform/posix/win32_api.h"
 
 namespace platform::posix {
+
+struct VolumeKind;
 
 // The longest stream name NTFS keeps, in UTF-16 units.
 constexpr std::size_t MaxStreamNameLength = 255;
@@ -27,6 +28,9 @@ struct ParsedStreamPath {
     Kind kind = Kind::Plain;
     std::u16string_view file; // before the colon; the whole path when Plain
     std::u16string_view name; // the stream name without its type
+    // The name as the host spells it (UTF-8), set by ResolvePath, which
+    // converts the whole path once.
+    std::string_view hostName;
 };
 
 // The name the find-stream functions and the backup walk give the named
@@ -50,17 +54,26 @@ struct ResolvedPath {
     // text ntfs-3g writes as "unsupported reparse tag 0x..."): `file` is
     // the link itself, whose named streams can be listed but not opened.
     bool unfollowable = false;
-    // A stream kept in an attribute of `file` (where the volume gives no
-    // "file:name"): the attribute's name, and the layout it belongs to.
+    // The kind of volume that opens the stream (choose_kind.h); none for
+    // the file itself.
+    const VolumeKind* kind = nullptr;
+    // What the kind reads the stream from, where it is no "file:name" of
+    // the host (an attribute of `file`).
     std::string attribute;
-    StreamLayout attributeLayout = StreamLayout::ServerAttributes;
-    // A named stream of a share mounted by the kernel's SMB client. The
-    // client files a stream under the server's id of its file, so the two
-    // would share cached pages: such a stream is read past the cache and
-    // never written.
-    bool shareStream = false;
     bool isStream() const { return !stream.empty(); }
 };
+
+// The item a path stands for: the path itself, or the target of the
+// symbolic link it names (the link itself when the volume cannot follow it).
+struct StreamItem {
+    std::string path;
+    bool unfollowable = false;
+};
+
+// Sets `out` to the stream `parsed` names on the item as the host names
+// it, "file:name" ("file::$DATA" being the item itself); a name Windows
+// refuses gives ERROR_INVALID_NAME or ERROR_FILENAME_EXCED_RANGE.
+DWORD SetStreamOf(const ParsedStreamPath& parsed, const StreamItem& item, ResolvedPath& out);
 
 // Resolves a program path against the file systems. A path that exists as
 // a whole is that file (Linux names may hold ':'); otherwise a colon in the
@@ -72,6 +85,12 @@ struct ResolvedPath {
 // stream of the target. Returns 0 or the Win32 error (ERROR_FILE_NOT_FOUND
 // for a dangling link, ERROR_CANT_RESOLVE_FILENAME for a loop of links).
 DWORD ResolvePath(std::u16string_view path, ResolvedPath& out);
+
+// A path argument of an API function as ResolvePath takes it (none: empty).
+inline std::u16string_view PathArgument(LPCWSTR path)
+{
+    return path ? std::u16string_view(path) : std::u16string_view();
+}
 
 // Whether a symbolic link's text is ntfs-3g's mark of a reparse point it
 // cannot follow.

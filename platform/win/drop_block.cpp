@@ -25,3 +25,10 @@ HDROP NewDropBlock(const std::vector<std::u16string>& paths)
 }
 
 } // namespace platform
+
+namespace platform {
+
+// The shell's drop block holds paths only.
+TDropLocation DroppedLocation(HDROP, UINT) { return {}; }
+
+} // namespace platform

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -121,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ShowingVolumeTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::testseam::ReportFileSystemType(0); }
+    void TearDown() override
+    {
+        platform::testseam::ReportFileSystemType(0);
+        platform::testseam::ReadMountTableFrom("");
+    }
     testsupport::StreamFunctionsBound bound_;
 };
 
@@ -161,26 +167,62 @@ TEST_F(ShowingVolumeTest, TheKernelsNtfsDriversAreKnownByTheirFileSystemType)
     EXPECT_EQ(DropUnderBothStrategies(dir.u16("f.txt")), (std::vector<Shown>{plain, plain}));
 }
 
-// ntfs3 answers "system.ntfs_attrib" as ntfs-3g does and keeps "user.*"
-// as NTFS extended attributes, as a browser's "user.xdg.origin.url": the
-// file-system type is asked first, so no attribute becomes a row. An
-// ntfs-3g volume that gives streams as attributes stands in for those
-// answers; the seam reports ntfs3's type for it.
-TEST_F(ShowingVolumeTest, AKernelNtfsVolumeShowsNoExtendedAttributeAsAStream)
+// An ntfs-3g volume that gives streams as attributes answers as ntfs3
+// does: it answers "system.ntfs_attrib", and its "user.*" can hold an
+// extended attribute that is no stream, as a browser's
+// "user.xdg.origin.url". Its f.txt holds "main" and that attribute.
+class KernelNtfsAnswersTest : public ShowingVolumeTest {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_MOUNT(volume_);
+        testsupport::WriteBytes(file_, "main");
+        const std::string url = "https://example.org/f.txt";
+        ASSERT_EQ(::setxattr(file_.c_str(), "user.xdg.origin.url", url.data(), url.size(), 0), 0);
+    }
+    std::vector<Shown> Dropped() { return DropUnderBothStrategies(testsupport::U16(file_)); }
+
+    faults::ScratchMount volume_{{"ntfs-3g", ""}, testsupport::PlainTestParent()};
+    const fs::path file_ = volume_.root() / "f.txt";
+    const Shown listed_{{u"name=<::$DATA>, size=4", u"name=<:xdg.origin.url:$DATA>, size=25"}, u"ok!"};
+    const Shown hidden_{{u"name=<::$DATA>, size=4"}, HiddenStatus};
+};
+
+// ntfs3 keeps "user.*" as NTFS extended attributes: the file-system type
+// is asked first, so no attribute becomes a row. The seam reports ntfs3's
+// type for the volume.
+TEST_F(KernelNtfsAnswersTest, AKernelNtfsVolumeShowsNoExtendedAttributeAsAStream)
 {
-    faults::ScratchMount volume({"ntfs-3g", ""}, testsupport::PlainTestParent());
-    REQUIRE_MOUNT(volume);
-    const fs::path file = volume.root() / "f.txt";
-    testsupport::WriteBytes(file, "main");
-    const std::string url = "https://example.org/f.txt";
-    ASSERT_EQ(::setxattr(file.c_str(), "user.xdg.origin.url", url.data(), url.size(), 0), 0);
-    const Shown listed{{u"name=<::$DATA>, size=4", u"name=<:xdg.origin.url:$DATA>, size=25"}, u"ok!"};
-    EXPECT_EQ(DropUnderBothStrategies(testsupport::U16(file)), (std::vector<Shown>{listed, listed}));
+    EXPECT_EQ(Dropped(), (std::vector<Shown>{listed_, listed_}));
     for (const long type : {0x7366746eL /* ntfs3 */, 0x5346544eL /* ntfs */}) {
         platform::testseam::ReportFileSystemType(type);
-        const Shown expected{{u"name=<::$DATA>, size=4"}, HiddenStatus};
-        EXPECT_EQ(DropUnderBothStrategies(testsupport::U16(file)), (std::vector<Shown>{expected, expected})) << type;
+        EXPECT_EQ(Dropped(), (std::vector<Shown>{hidden_, hidden_})) << type;
     }
+}
+
+// A kernel whose mount table names NTFS "ntfs" (the older driver, or ntfs3
+// built to stand in for it) is known by that name as ntfs3 is. No kernel
+// here names a mount so: a table of the test's own names the volume's
+// device with each type in turn.
+TEST_F(KernelNtfsAnswersTest, AMountTableNamingNtfsGetsTheNoteAndNoAttributeAsAStream)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+    testsupport::ScratchDir tables(testsupport::PlainTestParent());
+    const auto tableNaming = [&](const std::string& type) {
+        const fs::path table = tables.path() / (type + ".mountinfo");
+        testsupport::WriteBytes(table, "25 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n36 25 "
+                                           + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev))
+                                           + " / " + volume_.root().string() + " rw,relatime - " + type
+                                           + " /dev/sdb1 rw,uid=0,gid=0\n");
+        return table.string();
+    };
+    for (const std::string type : {"ntfs", "ntfs3"}) {
+        platform::testseam::ReadMountTableFrom(tableNaming(type));
+        EXPECT_EQ(Dropped(), (std::vector<Shown>{hidden_, hidden_})) << type;
+    }
+    platform::testseam::ReadMountTableFrom(tableNaming("fuseblk"));
+    EXPECT_EQ(Dropped(), (std::vector<Shown>{listed_, listed_}));
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 
 #include "app/testdata.h"
 #include "platform/hidden_streams.h"
-#include "platform/posix/stream_layout.h"
+#include "platform/posix/volumes/choose_kind.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/win32.h"
 #include "tests/faults/copy_run.h"
@@ -225,13 +225,13 @@ TEST_P(MountWithAttributes, TestDataSetStopsAtItsFirstStream)
 // volume, and a link that leads nowhere gets no note (its listing fails).
 TEST_P(MountOfEveryKind, ALinkNotFollowedHasTheLayoutOfItsVolume)
 {
-    const auto volume = platform::posix::ChooseStreamLayout((root() / "g.txt").string(), true);
+    const auto volume = platform::posix::ChooseVolumeKind((root() / "g.txt").string(), true);
     ASSERT_EQ(volume.error, 0);
     for (const std::string item : {"cloud", "dangling"}) {
         SCOPED_TRACE(item);
-        const auto link = platform::posix::ChooseStreamLayout((root() / item).string(), false);
+        const auto link = platform::posix::ChooseVolumeKind((root() / item).string(), false);
         EXPECT_EQ(link.error, 0);
-        EXPECT_EQ(link.layout, volume.layout);
+        EXPECT_EQ(link.kind, volume.kind);
     }
     EXPECT_EQ(platform::HiddenStreamsNote(testsupport::U16(root() / "dangling")), u"");
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/mount_table.h"
-#include "platform/posix/share_mount.h"
-#include "platform/posix/share_streams.h"
-#include "platform/posix/walk_memo.h"
+#include "platform/posix/volumes/mount_table.h"
+#include "platform/posix/volumes/share_mount.h"
+#include "platform/posix/volumes/share_streams.h"
+#include "platform/posix/volumes/walk_memo.h"
 #include "tests/support/test_volume.h"
 
 using platform::posix::MountTableEntry;
@@ -99,6 +100,29 @@ TEST(ShareStreamInformation, TheNamedStreamsInTheServersOrderWithTheirSizes)
                                        {u":b:$DATA", 0},
                                        {u":a:$DATA", 70000}});
     EXPECT_EQ(Parse(answer), (std::vector<Parsed>{{"Zone.Identifier", 26}, {"b", 0}, {"a", 70000}}));
+}
+
+// The main stream's size, which the rows take from the server rather than
+// from the client; none where the answer has no main stream (a folder), or
+// a negative size.
+TEST(ShareStreamInformation, TheMainStreamsSizeWhereTheAnswerListsIt)
+{
+    struct MainCase {
+        std::vector<Entry> entries;
+        std::optional<LONGLONG> mainSize;
+    };
+    const std::vector<MainCase> cases{
+        {{{u":Zone.Identifier:$DATA", 26}, {u"::$DATA", 5}}, 5},
+        {{{u"::$data", 1LL << 33}}, 1LL << 33},
+        {{{u":Zone.Identifier:$DATA", 26}}, std::nullopt},
+        {{{u"::$INDEX_ALLOCATION", 7}}, std::nullopt},
+        {{{u"::$DATA", -1}}, std::nullopt},
+    };
+    for (const auto& mainCase : cases) {
+        std::optional<LONGLONG> mainSize;
+        ParseFileStreamInformation(Answer(mainCase.entries), &mainSize);
+        EXPECT_EQ(mainSize, mainCase.mainSize) << mainCase.entries.front().size;
+    }
 }
 
 TEST(ShareStreamInformation, NamesBeyondAsciiAndTheTypeInAnyCase)

@@ -1,4 +1,4 @@
-#include "platform/posix/streams_list.h"
+#include "platform/posix/volumes/streams_list.h"
 
 #include <gtest/gtest.h>
 

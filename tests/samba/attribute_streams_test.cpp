@@ -16,6 +16,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "platform/hidden_streams.h"
 #include "platform/win32.h"
 #include "tests/faults/copy_run.h"
 #include "tests/faults/fault_support.h"
@@ -240,6 +241,49 @@ TEST(AttributeStreamsUnreadable, BothStrategiesAndTheOpenSayAccessIsDenied)
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(faults::ListAll(path, false).streams.size(), ::geteuid() == 0 ? 2u : 0u)
         << "root still reads it";
+}
+
+// A Mac client's resource fork in an AppleDouble file "._f.txt" the user
+// may not read: the other streams are listed, the note names the file.
+TEST(AttributeStreamsUnreadable, AnAppleDoubleFileThatMayNotBeReadIsNamed)
+{
+    REQUIRE_PLAIN_FS();
+    testsupport::ScratchDir dir(testsupport::PlainTestParent());
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path file = dir.path() / "f.txt";
+    testsupport::WriteBytes(file, "main");
+    SetAttribute(file, "user.DosStream.com.apple.quarantine:$DATA", std::string("0083;\0", 6));
+    // Two entries: the resource fork (id 2) at 82, 4 bytes; Finder info (id 9) at 50, 32 bytes.
+    const std::string sidecar = std::string("\0\5\x16\7\0\2\0\0", 8) + std::string(17, '\0') + "\2"
+        + std::string("\0\0\0\2\0\0\0\x52\0\0\0\4\0\0\0\x09\0\0\0\x32\0\0\0\x20", 24) + std::string(32, '\0')
+        + "fork";
+    testsupport::WriteBytes(dir.path() / "._f.txt", sidecar);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(faults::ListAll(dir.u16("f.txt"), false).streams.back(), (Listed{u":AFP_Resource:$DATA", 4}))
+        << "the header read where it may be";
+    fs::permissions(dir.path() / "._f.txt", fs::perms::none);
+    const std::u16string path = dir.u16("f.txt");
+
+    for (const bool backupWalk : {false, true}) {
+        SCOPED_TRACE(backupWalk ? "backup walk" : "find stream");
+        EXPECT_EQ(AsUnprivileged([&] {
+                      const auto listing = faults::ListAll(path, backupWalk);
+                      const std::vector<Listed> expected{{u"::$DATA", 4}, {u":com.apple.quarantine:$DATA", 5}};
+                      return listing.streams == expected ? 0 : 100;
+                  }),
+                  0);
+    }
+    EXPECT_EQ(AsUnprivileged([&] {
+                  const std::u16string note = platform::HiddenStreamsNote(path);
+                  return note == u" \u2013 AFP_Resource not listed: \"._f.txt\" cannot be read (err(5))" ? 0 : 100;
+              }),
+              0);
+    EXPECT_EQ(AsUnprivileged([&] {
+                  HANDLE handle = CreateFileW(platform::Wide(path + u":AFP_Resource"), GENERIC_READ, FILE_SHARE_READ,
+                                              nullptr, OPEN_EXISTING, 0, nullptr);
+                  return handle == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError()) : 100;
+              }),
+              ERROR_ACCESS_DENIED);
 }
 
 enum class Change { Shrunk, Grown, Removed };

@@ -61,6 +61,12 @@ fs::path ShareRoot(std::string* reason)
     return fs::path(dir) / "share";
 }
 
+fs::path MacShareRoot(const std::string& share)
+{
+    const fs::path root = ShareRoot();
+    return root.empty() ? root : root.parent_path() / share;
+}
+
 ClientRun Smbclient(const std::string& share, const std::string& commands)
 {
     ClientRun run;

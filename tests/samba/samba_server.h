@@ -18,6 +18,18 @@ namespace sambatest {
 inline constexpr const char* TypedShare = "typed";
 inline constexpr const char* UntypedShare = "untyped";
 
+// The six shares for Mac clients (vfs objects = catia fruit streams_xattr),
+// "mac-<metadata>-<resource>", each serving a folder of its own.
+inline const std::vector<std::string>& MacShares()
+{
+    static const std::vector<std::string> shares{"mac-netatalk-file", "mac-netatalk-xattr", "mac-netatalk-stream",
+                                                 "mac-stream-file",   "mac-stream-xattr",   "mac-stream-stream"};
+    return shares;
+}
+
+// The folder a Mac share serves, or empty when the server is not running.
+std::filesystem::path MacShareRoot(const std::string& share);
+
 // The folder both shares serve, or empty with the reason the server is
 // not running.
 std::filesystem::path ShareRoot(std::string* reason = nullptr);

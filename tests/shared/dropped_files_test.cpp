@@ -16,26 +16,34 @@ using shared::GetDroppedFiles;
 using testsupport::ScratchDir;
 using Paths = std::vector<std::u16string>;
 
-// A WM_DROPFILES message carrying a drop of `paths`, with a result the
-// routine has to overwrite.
-forms::TMessage DropMessage(const Paths& paths)
-{
-    return forms::TMessage{WM_DROPFILES, reinterpret_cast<WPARAM>(testsupport::NewDropHandle(paths)), 0, 77};
-}
-
 // Reads a drop and checks what every read must leave behind: the message
 // result 0, the drop finished and the error mode as it was.
-std::optional<shared::TDroppedFiles> ReadDrop(const Paths& paths)
+std::optional<shared::TDroppedFiles> ReadItems(HDROP drop)
 {
-    const std::size_t unfinishedBefore = testsupport::UnfinishedDropHandles();
+    const std::size_t unfinishedBefore = testsupport::UnfinishedDropHandles() - 1; // `drop` finished
     constexpr UINT callersMode = 0x8003;
     const UINT original = SetErrorMode(callersMode);
-    forms::TMessage message = DropMessage(paths);
+    forms::TMessage message{WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0, 77};
     auto result = GetDroppedFiles(message);
     EXPECT_EQ(SetErrorMode(original), callersMode);
     EXPECT_EQ(message.Result, 0);
     EXPECT_EQ(testsupport::UnfinishedDropHandles(), unfinishedBefore);
     return result;
+}
+
+// The paths a drop of `paths` yields, each shown as itself.
+std::optional<Paths> ReadDrop(const Paths& paths)
+{
+    const auto items = ReadItems(testsupport::NewDropHandle(paths));
+    if (!items)
+        return std::nullopt;
+    Paths read;
+    for (const auto& item : *items) {
+        EXPECT_EQ(item.Shown, item.Path);
+        EXPECT_EQ(item.NoPathReason, u"");
+        read.push_back(item.Path);
+    }
+    return read;
 }
 
 class DroppedFilesTest : public ::testing::Test {

@@ -3,6 +3,8 @@
 // given on its command line as soon as the mouse is pressed on it. A
 // pointer moved by xdotool then carries the drag to the target.
 //   drag_source FILE
+//   drag_source --uri URI   (text/uri-list holding URI as given, CRLF after
+//                            it, as a GTK file manager drags a location)
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -16,7 +18,7 @@ namespace {
 
 class DragSource : public QWidget {
 public:
-    explicit DragSource(QString path) : path_(std::move(path))
+    DragSource(QString path, QByteArray uri) : path_(std::move(path)), uri_(std::move(uri))
     {
         setWindowFlags(Qt::FramelessWindowHint);
         setGeometry(0, 0, 120, 120);
@@ -26,7 +28,10 @@ protected:
     void mousePressEvent(QMouseEvent*) override
     {
         auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(path_)});
+        if (uri_.isEmpty())
+            data->setUrls({QUrl::fromLocalFile(path_)});
+        else
+            data->setData("text/uri-list", uri_ + "\r\n");
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
         const Qt::DropAction result = drag->exec(Qt::CopyAction);
@@ -36,6 +41,7 @@ protected:
 
 private:
     QString path_;
+    QByteArray uri_;
 };
 
 } // namespace
@@ -43,11 +49,12 @@ private:
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: drag_source FILE\n");
+    const bool uri = argc == 3 && QByteArray(argv[1]) == "--uri";
+    if (argc != 2 && !uri) {
+        std::fprintf(stderr, "usage: drag_source FILE | drag_source --uri URI\n");
         return 2;
     }
-    DragSource source(QString::fromLocal8Bit(argv[1]));
+    DragSource source(uri ? QString() : QString::fromLocal8Bit(argv[1]), uri ? QByteArray(argv[2]) : QByteArray());
     source.show();
     std::printf("ready\n");
     std::fflush(stdout);

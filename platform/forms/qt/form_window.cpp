@@ -1,6 +1,6 @@
 // The window of a form over a Qt dialog: the fixed dialog frame, posted
-// messages and file drops passed to the form, Escape and the close box
-// turned into its modal result.
+// messages and drops passed to the form, Escape and the close box turned
+// into its modal result.
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "platform/forms/qt/accessibility.h"
+#include "platform/forms/qt/desktop_location.h"
 #include "platform/forms/qt/native.h"
 #include "platform/shell.h"
 
@@ -42,13 +43,39 @@ std::u16string LocalPath(const QUrl& url)
     return platform::FromUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-std::vector<std::u16string> LocalPaths(const QMimeData* data)
+// A location the desktop handed over (smb://, sftp://, …): shown as the
+// user dropped it, listed through the local path GIO gives it.
+platform::TDroppedItem LocationItem(const QUrl& url)
 {
-    std::vector<std::u16string> paths;
-    for (const QUrl& url : data->urls())
+    const QByteArray uri = url.toEncoded();
+    const TLocationPath local = LocalPathOfLocation(uri.toStdString());
+    const platform::TDropLocation from{platform::FromUtf8(uri.toStdString()), platform::FromUtf8(local.NoPathReason)};
+    return {platform::FromUtf8(local.Path), from};
+}
+
+bool IsLocation(const QUrl& url) { return !url.isLocalFile() && url.isValid() && !url.scheme().isEmpty(); }
+
+// Local files as their paths; other URIs as locations.
+std::vector<platform::TDroppedItem> DroppedItems(const QMimeData* data)
+{
+    std::vector<platform::TDroppedItem> items;
+    for (const QUrl& url : data->urls()) {
         if (url.isLocalFile())
-            paths.push_back(LocalPath(url));
-    return paths;
+            items.push_back({LocalPath(url), {}});
+        else if (IsLocation(url))
+            items.push_back(LocationItem(url));
+    }
+    return items;
+}
+
+// Whether a drag carries anything a drop would take; GIO is not asked
+// while the pointer merely passes.
+bool CarriesItems(const QMimeData* data)
+{
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() || IsLocation(url))
+            return true;
+    return false;
 }
 
 // Qt sizes fonts in points: a character height of -12 pixels at 96 dpi is
@@ -104,17 +131,17 @@ void TFormWindow::showEvent(QShowEvent* event)
 
 void TFormWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls() && !LocalPaths(event->mimeData()).empty())
+    if (event->mimeData()->hasUrls() && CarriesItems(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void TFormWindow::dropEvent(QDropEvent* event)
 {
-    const std::vector<std::u16string> paths = LocalPaths(event->mimeData());
-    if (paths.empty())
+    const std::vector<platform::TDroppedItem> items = DroppedItems(event->mimeData());
+    if (items.empty())
         return;
     event->acceptProposedAction();
-    TMessage message{WM_DROPFILES, reinterpret_cast<WPARAM>(platform::NewDropBlock(paths)), 0, 0};
+    TMessage message{WM_DROPFILES, reinterpret_cast<WPARAM>(platform::NewDropBlock(items)), 0, 0};
     form_.Dispatch(message);
 }
 

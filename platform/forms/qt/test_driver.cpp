@@ -229,16 +229,21 @@ QByteArray FileUri(const std::u16string& path)
 
 bool Drop(TForm& form, const std::vector<std::u16string>& paths)
 {
-    Acting();
-    QWidget& window = qt::WindowOf(form);
-    if (!window.acceptDrops())
-        return false;
     // The list as a file manager gives it: text/uri-list, one URI a line.
     QByteArray uriList;
     for (const auto& path : paths)
         uriList += FileUri(path) + "\r\n";
+    return DropUriList(form, uriList.toStdString());
+}
+
+bool DropUriList(TForm& form, const std::string& uriList)
+{
+    Acting();
+    QWidget& window = qt::WindowOf(form);
+    if (!window.acceptDrops())
+        return false;
     QMimeData data;
-    data.setData("text/uri-list", uriList);
+    data.setData("text/uri-list", QByteArray(uriList.data(), static_cast<qsizetype>(uriList.size())));
     const QPoint at = window.rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &enter);

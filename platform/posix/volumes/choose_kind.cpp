@@ -1,0 +1,101 @@
+// ntfs-3g keeps the NTFS attributes readable as "system.ntfs_attrib" in
+// every mode, lists streams as "ntfs.streams.list" only with
+// streams_interface=windows, and answers a "user.*" query with "no such
+// attribute" where it gives streams as attributes but "not supported" with
+// streams_interface=none. The kernel's NTFS drivers answer those attributes
+// too (ntfs3 keeps "user.*" as NTFS extended attributes) and its SMB client
+// passes "user.*" to the server: both are known by their file-system type,
+// asked first.
+#include "platform/posix/volumes/choose_kind.h"
+
+#include <cerrno>
+#include <string_view>
+
+#include <sys/xattr.h>
+
+#include "platform/posix/errors.h"
+#include "platform/posix/volumes/file_system_type.h"
+
+namespace platform::posix {
+
+// The kinds, each defined in a file of its own under kinds/.
+extern const VolumeKind NtfsStreamInterfaceKind;
+extern const VolumeKind NtfsAttributesKind;
+extern const VolumeKind HiddenByMountKind;
+extern const VolumeKind SmbShareKind;
+extern const VolumeKind SambaStoreKind;
+extern const VolumeKind SambaMacClientsKind;
+extern const VolumeKind GvfsSmbShareKind;
+bool IsGvfsSmbShare(const std::string& hostPath);
+
+namespace {
+
+// 1 when the item has the attribute, 0 when it has none here, else -errno.
+int HasAttribute(const std::string& hostPath, bool followLinks, const char* name)
+{
+    const ssize_t size = followLinks ? ::getxattr(hostPath.c_str(), name, nullptr, 0)
+                                     : ::lgetxattr(hostPath.c_str(), name, nullptr, 0);
+    if (size >= 0)
+        return 1;
+    return NoAttributeHere(errno) ? 0 : -errno;
+}
+
+// An ntfs-3g volume: whether a user.* name is answered as a stream that
+// may be there. The name asked holds a colon, which no stream name holds.
+// Linux itself answers such a query on a symbolic link with "no such
+// attribute", so a link not followed is judged by its folder.
+const VolumeKind& NtfsThreeGKind(const std::string& hostPath, bool followLinks)
+{
+    const std::string asked = followLinks ? hostPath : ParentFolder(hostPath);
+    const ssize_t size = ::getxattr(asked.c_str(), "user.velmora:probe", nullptr, 0);
+    return size >= 0 || errno == ENODATA ? NtfsAttributesKind : HiddenByMountKind;
+}
+
+// The kinds told by the file system's type alone, which asks no server.
+struct KindOfType {
+    std::string_view type;
+    const VolumeKind* kind;
+};
+constexpr KindOfType KindsOfTypes[] = {
+    {"ntfs3", &HiddenByMountKind}, // the kernel's NTFS drivers: no way to named streams
+    {"ntfs", &HiddenByMountKind},  // the older one, or ntfs3 built to stand in for it
+    {"cifs", &SmbShareKind},       // the kernel's SMB client
+    {"smb3", &SmbShareKind},
+};
+
+const VolumeKind* KindOfFileSystem(const std::string& type)
+{
+    for (const KindOfType& known : KindsOfTypes)
+        if (known.type == type)
+            return known.kind;
+    return nullptr;
+}
+
+} // namespace
+
+VolumeChoice ChooseVolumeKind(const std::string& hostPath, bool followLinks)
+{
+    if (const VolumeKind* byType = KindOfFileSystem(FileSystemTypeOfPath(hostPath)))
+        return {byType, 0};
+    if (IsGvfsSmbShare(hostPath))
+        return {&GvfsSmbShareKind, 0};
+    const int listed = HasAttribute(hostPath, followLinks, "ntfs.streams.list");
+    if (listed < 0)
+        return {nullptr, -listed};
+    if (listed > 0)
+        return {&NtfsStreamInterfaceKind, 0};
+    const int ntfsThreeG = HasAttribute(hostPath, followLinks, "system.ntfs_attrib");
+    if (ntfsThreeG < 0)
+        return {nullptr, -ntfsThreeG};
+    if (ntfsThreeG > 0)
+        return {&NtfsThreeGKind(hostPath, followLinks), 0};
+    return {&SambaMacClientsKind, 0};
+}
+
+const VolumeKind& VolumeKindOfOpenFile(int fd)
+{
+    const VolumeKind* byType = KindOfFileSystem(FileSystemTypeOfFile(fd));
+    return byType ? *byType : SambaStoreKind;
+}
+
+} // namespace platform::posix
