@@ -43,6 +43,14 @@ TEST(MountInfoPath, DecodesTheKernelsOctalEscapes)
         EXPECT_EQ(testsupport::DecodeMountInfoPath(c.field), c.path) << c.field;
 }
 
+TEST(MountInfoPath, EncodesWhatTheKernelEscapesAndDecodesBack)
+{
+    const std::string path = "/my projects/a\ttab\nline/back\\slash/it's $x \xC3\xB1";
+    const std::string field = testsupport::EncodeMountInfoPath(path);
+    EXPECT_EQ(field, "/my\\040projects/a\\011tab\\012line/back\\134slash/it's\\040$x\\040\xC3\xB1");
+    EXPECT_EQ(testsupport::DecodeMountInfoPath(field), path);
+}
+
 // A folder of the test's own whose name holds what folder names may.
 class OddParent : public ::testing::Test {
 protected:

@@ -26,6 +26,23 @@ std::string DecodeMountInfoPath(std::string_view field)
     return path;
 }
 
+std::string EncodeMountInfoPath(std::string_view path)
+{
+    std::string field;
+    for (const char c : path) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\\') {
+            const auto byte = static_cast<unsigned char>(c);
+            field += '\\';
+            field += static_cast<char>('0' + byte / 64);
+            field += static_cast<char>('0' + byte / 8 % 8);
+            field += static_cast<char>('0' + byte % 8);
+        } else {
+            field += c;
+        }
+    }
+    return field;
+}
+
 bool IsMountPoint(const std::filesystem::path& dir)
 {
     std::ifstream mounts("/proc/self/mountinfo");

@@ -10,6 +10,8 @@ namespace testsupport {
 
 // A path field of mountinfo as the path it stands for.
 std::string DecodeMountInfoPath(std::string_view field);
+// A path as mountinfo writes it (for tables a test writes itself).
+std::string EncodeMountInfoPath(std::string_view path);
 
 // Whether `dir`, exactly as given, is a mount point.
 bool IsMountPoint(const std::filesystem::path& dir);
