@@ -12,17 +12,7 @@ namespace fs = std::filesystem;
 
 namespace gvfstest {
 
-namespace {
-
-std::string FirstLine(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-} // namespace
+using testsupport::ReadFirstLine;
 
 Session Running(std::string* reason)
 {
@@ -31,10 +21,10 @@ Session Running(std::string* reason)
         *reason = "VELMORA_GVFS_DIR is not set (run the tests through ctest)";
         return {};
     }
-    Session session{FirstLine(fs::path(dir) / "uri"), FirstLine(fs::path(dir) / "folder"),
-                    FirstLine(fs::path(FirstLine(fs::path(dir) / "samba")) / "port")};
+    Session session{ReadFirstLine(fs::path(dir) / "uri"), ReadFirstLine(fs::path(dir) / "folder"),
+                    ReadFirstLine(fs::path(ReadFirstLine(fs::path(dir) / "samba")) / "port")};
     if (session.uri.empty()) {
-        const std::string why = FirstLine(std::string(dir) + ".unavailable");
+        const std::string why = ReadFirstLine(std::string(dir) + ".unavailable");
         *reason = why.empty() ? "the session is not running" : why;
     }
     return session;
@@ -46,10 +36,10 @@ bool EnterSession(std::string* reason)
         return false;
     const fs::path dir = std::getenv("VELMORA_GVFS_DIR");
     const std::string run = (dir / "run").string();
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", FirstLine(dir / "bus-address").c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ReadFirstLine(dir / "bus-address").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     ::setenv("GIO_USE_VOLUME_MONITOR", "unix", 1);
-    ::setenv("VELMORA_SAMBA_DIR", FirstLine(dir / "samba").c_str(), 1);
+    ::setenv("VELMORA_SAMBA_DIR", ReadFirstLine(dir / "samba").c_str(), 1);
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/wide.h"
 #include "tests/faults/scratch_mount.h"
+#include "tests/support/test_volume.h"
 
 namespace fs = std::filesystem;
 
@@ -15,19 +16,11 @@ namespace sambatest {
 
 namespace {
 
-std::string FirstLine(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
 std::string Port()
 {
     std::string reason;
     const fs::path root = ShareRoot(&reason);
-    return root.empty() ? std::string() : FirstLine(root.parent_path() / "port");
+    return root.empty() ? std::string() : testsupport::ReadFirstLine(root.parent_path() / "port");
 }
 
 // "stream: [:name:$DATA], 12 bytes" → {":name:$DATA", 12}.
@@ -53,7 +46,7 @@ fs::path ShareRoot(std::string* reason)
         return {};
     }
     if (!fs::exists(fs::path(dir) / "port")) {
-        const std::string why = FirstLine(std::string(dir) + ".unavailable");
+        const std::string why = testsupport::ReadFirstLine(std::string(dir) + ".unavailable");
         if (reason)
             *reason = why.empty() ? "the server is not running" : why;
         return {};

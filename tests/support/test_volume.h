@@ -48,6 +48,8 @@ std::filesystem::path StreamPath(const std::filesystem::path& item, const std::s
 // Writes bytes to a path (a file or, on the volume, "file:stream").
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadBytes(const std::filesystem::path& path);
+// The first line of a text file, without its line end; empty when there is none.
+std::string ReadFirstLine(const std::filesystem::path& path);
 // What is left to read through an open handle (void* is a HANDLE).
 std::string ReadRest(void* handle);
 
