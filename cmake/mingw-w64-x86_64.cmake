@@ -9,7 +9,8 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(VELMORA_MINGW_TRIPLE x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${VELMORA_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VELMORA_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${VELMORA_MINGW_TRIPLE}-windres)
+# windres through a wrapper that hands it folders whose paths it can take.
+set(CMAKE_RC_COMPILER ${CMAKE_CURRENT_LIST_DIR}/../scripts/windres.sh)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VELMORA_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -184,7 +184,7 @@ fi
 if [ "$suite" = smb-share ]; then
   # The kernel's SMB client, in a real kernel booted under qemu.
   scripts/kernel-vm.sh fetch
-  exec scripts/kernel-vm.sh run --timeout 560 -- bench/smb-share.sh "$build" --benchmark_enable_random_interleaving=true "$@"
+  exec scripts/kernel-vm.sh run --timeout 560 --see "$build" -- bench/smb-share.sh "$build" --benchmark_enable_random_interleaving=true "$@"
 fi
 
 volume="$build/bench-ntfs"

@@ -6,11 +6,12 @@
 # GTK file manager opens smb://127.0.0.1:PORT/typed; beside it GVfs's
 # local test location (localtest:///), a GVfs location that is no share.
 #   gvfs-session.sh start DIR SAMBA_DIR   (writes DIR/uri, DIR/folder,
-#                                          DIR/localtest, DIR/samba)
+#                                          DIR/localtest, DIR/samba,
+#                                          DIR/bus-address)
 #   gvfs-session.sh stop DIR              (ends what it started by process id)
 # With --no-fuse after start, no gvfsd-fuse runs: the share is open but has
 # no local folder. The session's programs reach it with
-#   DBUS_SESSION_BUS_ADDRESS=unix:path=DIR/run/bus XDG_RUNTIME_DIR=DIR/run
+#   DBUS_SESSION_BUS_ADDRESS=$(cat DIR/bus-address) XDG_RUNTIME_DIR=DIR/run
 # When it cannot start the reason goes to DIR.unavailable and the script
 # still succeeds, unless CI=true, where it fails.
 set -u
@@ -32,8 +33,23 @@ fail() {
   exit 0
 }
 
+# The bus's address: a D-Bus address takes bytes outside [-0-9A-Za-z_/.*]
+# only as %XX, so the folder's path may hold any.
+bus_address() {
+  local path=$run/bus escaped="" i c LC_ALL=C
+  for ((i = 0; i < ${#path}; i++)); do
+    c=${path:i:1}
+    case $c in
+    [-0-9A-Za-z_/.*]) escaped+=$c ;;
+    *) escaped+=$(printf '%%%02X' "'$c") ;;
+    esac
+  done
+  echo "unix:path=$escaped"
+}
+
 session_env() {
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" XDG_RUNTIME_DIR="$run"
+  export DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$run"
+  DBUS_SESSION_BUS_ADDRESS=$(bus_address)
   # No remote volume monitors: the bus starts nothing on demand.
   export GIO_USE_VOLUME_MONITOR=unix
 }
@@ -46,7 +62,7 @@ write_bus_config() {
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:path=$run/bus</listen>
+  <listen>$(bus_address)</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -72,7 +88,7 @@ gvfsd_ready() {
     org.freedesktop.DBus.NameHasOwner string:org.gtk.vfs.Daemon 2>/dev/null | grep -q 'boolean true'
 }
 
-fuse_mounted() { grep -q " $run/gvfs .* - fuse.gvfsd-fuse " /proc/self/mountinfo; }
+fuse_mounted() { [ "$(findmnt -n -o FSTYPE --mountpoint "$run/gvfs" 2>/dev/null)" = fuse.gvfsd-fuse ]; }
 
 start_daemon() { # NAME COMMAND...: in the background, its pid in DIR/NAME.pid
   local name=$1; shift
@@ -99,7 +115,7 @@ end_pid() { # PIDFILE: ends the process (and the children it started)
 }
 
 stop_session() {
-  rm -f "$dir/uri" "$dir/folder" "$dir/localtest" "$dir/samba"
+  rm -f "$dir/uri" "$dir/folder" "$dir/localtest" "$dir/samba" "$dir/bus-address"
   [ -d "$run" ] || return 0
   session_env
   if [ -s "$dir/gvfsd.pid" ] && [ -s "$dir/share-uri" ]; then
@@ -149,6 +165,7 @@ start_session() {
     wait_for 100 test -d "$run/gvfs/localtest:" || fail "the local test location's folder did not appear"
     echo "$run/gvfs/localtest:" > "$dir/localtest"
   fi
+  bus_address > "$dir/bus-address"
   echo "$folder" > "$dir/folder"
   echo "$samba" > "$dir/samba"
   echo "$uri" > "$dir/uri"

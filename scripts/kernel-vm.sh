@@ -62,7 +62,9 @@ build_initramfs() {
   cp /bin/busybox "$work/bin/busybox"
   local n=0 module file
   for module in $initramfs_modules; do
-    file=$(modprobe -d "$kdir/root" -S "$version" --show-depends "$module" | awk '{print $2}' | tail -n 1)
+    # "insmod PATH [OPTIONS]": the path may hold spaces.
+    file=$(modprobe -d "$kdir/root" -S "$version" --show-depends "$module" |
+      sed -E -n 's/^insmod (.*\.ko(\.[a-z]+)?)( .*)?$/\1/p' | tail -n 1)
     [ -n "$file" ] || { rm -rf "$work"; return 1; }
     n=$((n + 1))
     case $file in
@@ -147,24 +149,56 @@ passed_environment() {
   done
 }
 
+# The folders the command sees, each under the path given and under its
+# real one (links resolved on the host), as bash assignments for the guest.
+seen_folders() {
+  local dir
+  printf 'seen_given=('
+  for dir in "$@"; do [ -d "$dir" ] && printf ' %q' "$dir"; done
+  printf ')\nseen_real=('
+  for dir in "$@"; do [ -d "$dir" ] && printf ' %q' "$(realpath "$dir")"; done
+  printf ')\n'
+}
+
+# The control folder: its path goes on the kernel's command line, which
+# cannot hold every character a folder name may, so it is made in TMPDIR
+# only when that path is plain.
+control_folder() {
+  local base=${TMPDIR:-/tmp}
+  case $base in
+  /* ) ;;
+  * ) base=/tmp ;;
+  esac
+  case $base in
+  *[!A-Za-z0-9._/-]*) base=/tmp ;;
+  esac
+  mktemp -d "$base/kernel-vm.XXXXXX"
+}
+
+run_usage() {
+  echo "usage: $0 run [--timeout SECONDS] [--share DIR] [--see DIR]... -- COMMAND [ARGS...]" >&2
+  exit 2
+}
+
 run() {
-  local timeout=240 share=""
+  local timeout=240 share="" seen=("$repo" "$kdir" "$PWD")
   while [ $# -gt 0 ]; do
     case "$1" in
     --timeout) timeout=$2; shift 2 ;;
     --share) share=$(cd "$2" && pwd) || exit 2; shift 2 ;;
+    --see) seen+=("$(cd "$2" && pwd)") || exit 2; shift 2 ;;
     --) shift; break ;;
-    *) echo "usage: $0 run [--timeout SECONDS] [--share DIR] -- COMMAND [ARGS...]" >&2; exit 2 ;;
+    *) run_usage ;;
     esac
   done
-  [ $# -gt 0 ] || { echo "usage: $0 run [--timeout SECONDS] [--share DIR] -- COMMAND [ARGS...]" >&2; exit 2; }
+  [ $# -gt 0 ] || run_usage
   command -v qemu-system-x86_64 >/dev/null ||
     skip_or_fail "qemu-system-x86_64 is missing (scripts/deps.sh installs qemu-system-x86)"
   [ -e "$kdir/ready" ] ||
     skip_or_fail "no kernel in $kdir: $(cat "$kdir/unavailable" 2>/dev/null || echo "run $0 fetch")"
 
   local ctl
-  ctl=$(mktemp -d "${TMPDIR:-/tmp}/kernel-vm.XXXXXX") || exit 1
+  ctl=$(control_folder) || exit 1
   chmod 755 "$ctl"
   {
     passed_environment
@@ -175,8 +209,14 @@ run() {
     printf ' %q' "$@"
     printf '\n'
   } > "$ctl/command"
-  [ -z "$share" ] || echo "$share" > "$ctl/share"
+  {
+    printf 'kernel_root=%q\nshare=%q\n' "$kdir/root" "$share"
+    seen_folders "${seen[@]}"
+  } > "$ctl/guest.env"
+  # The second stage runs from the control folder, whose path is plain.
+  cp "$self" "$ctl/stage"
 
+  # qemu's options take a comma in a value as two.
   local devices=(
     -fsdev "local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap"
     -device "virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot"
@@ -184,12 +224,12 @@ run() {
     -device "virtio-9p-pci,fsdev=ctl,mount_tag=ctl"
   )
   if [ -n "$share" ]; then
-    devices+=(-fsdev "local,id=share,path=$share,security_model=none,multidevs=remap"
+    devices+=(-fsdev "local,id=share,path=${share//,/,,},security_model=none,multidevs=remap"
       -device "virtio-9p-pci,fsdev=share,mount_tag=share")
   fi
   local quiet="quiet loglevel=3"
   [ -z "${VELMORA_VM_CONSOLE:-}" ] || quiet="printk.time=1"
-  local cmdline="console=ttyS0 $quiet panic=-1 velmora_stage=$self velmora_ctl=$ctl velmora_kernel=$kdir"
+  local cmdline="console=ttyS0 $quiet panic=-1 velmora_stage=$ctl/stage"
   timeout --kill-after=10 "$timeout" qemu-system-x86_64 -accel tcg -cpu max -smp 2 -m 2048 \
     -nodefaults -no-reboot -display none -nic none \
     -serial "file:$ctl/console.log" \
@@ -219,15 +259,53 @@ run() {
   return "$status"
 }
 
+# The folders left empty in the machine, each a tmpfs: the machine writes
+# there, never to the host.
+writable_places="/run /var /home /root /srv /mnt /tmp"
+
+# Whether PATH lies in one of those places, where the host's files are not
+# seen.
+hidden_in_machine() {
+  local place
+  for place in $writable_places; do
+    case $1/ in
+    "$place"/*) return 0 ;;
+    esac
+  done
+  return 1
+}
+
+# Each folder the command needs that a writable place hides: the host's,
+# read-only, bound again at its path (as given and as its real path).
+show_seen_folders() {
+  local host=$1 i target
+  for i in "${!seen_given[@]}"; do
+    for target in "${seen_given[$i]}" "${seen_real[$i]}"; do
+      hidden_in_machine "$target" || continue
+      [ -e "$host${seen_real[$i]}" ] || continue
+      mkdir -p "$target" && mount --bind "$host${seen_real[$i]}" "$target" ||
+        echo "kernel-vm: cannot show $target in the machine" > /dev/console
+    done
+  done
+}
+
 # Second stage, in the machine as process 1: writable places, the control
 # and shared folders, the modules; then the command, then power off.
 guest() {
   export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
   mount -t proc proc /proc
   mount -t sysfs sys /sys
-  local d
-  for d in /run /var /home /root /srv /mnt; do mount -t tmpfs -o mode=755 tmpfs "$d"; done
+  mount -t tmpfs -o mode=755 tmpfs /run
+  # The host's root as it is, kept reachable under the writable places.
+  local host=/run/kernel-vm/host ctl=/run/kernel-vm/ctl d
+  mkdir -p "$host" "$ctl"
+  mount --bind / "$host"
+  mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 ctl "$ctl"
+  local kernel_root share seen_given seen_real
+  . "$ctl/guest.env"
+  for d in /var /home /root /srv /mnt; do mount -t tmpfs -o mode=755 tmpfs "$d"; done
   mount -t tmpfs -o mode=1777 tmp /tmp
+  show_seen_folders "$host"
   mkdir -p /dev/pts /dev/shm /var/tmp /var/lib /var/log /var/cache /run/lock
   chmod 1777 /var/tmp /dev/shm
   mount -t devpts devpts /dev/pts
@@ -235,7 +313,8 @@ guest() {
   # The kernel's modules are in the cache folder: modprobe is sent there,
   # for the kernel's own requests too (the crypto SMB 3.1.1 asks for).
   mkdir -p /run/kernel-vm/bin
-  printf '#!/bin/sh\nexec /sbin/modprobe -d %q "$@"\n' "$velmora_kernel/root" > /run/kernel-vm/bin/modprobe
+  # bash: %q may quote as $'…', which sh does not read.
+  printf '#!/bin/bash\nexec /sbin/modprobe -d %q "$@"\n' "$kernel_root" > /run/kernel-vm/bin/modprobe
   chmod 755 /run/kernel-vm/bin/modprobe
   echo /run/kernel-vm/bin/modprobe > /proc/sys/kernel/modprobe
   export PATH="/run/kernel-vm/bin:$PATH"
@@ -245,20 +324,16 @@ guest() {
     mount -t overlay -o lowerdir=/etc,upperdir=/run/etc/upper,workdir=/run/etc/work etc /etc
   ip link set lo up 2>/dev/null || busybox ip link set lo up
   hostname velmora-vm
-  mkdir -p "$velmora_ctl"
-  mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 ctl "$velmora_ctl"
-  if [ -s "$velmora_ctl/share" ]; then
-    local share
-    share=$(cat "$velmora_ctl/share")
+  if [ -n "$share" ]; then
     mkdir -p "$share" 2>/dev/null
     mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 share "$share"
   fi
   echo "command at $(cut -d" " -f1 /proc/uptime)" > /dev/console
-  bash "$velmora_ctl/command" >"$velmora_ctl/stdout" 2>"$velmora_ctl/stderr" </dev/null
-  echo $? > "$velmora_ctl/status.new"
-  mv "$velmora_ctl/status.new" "$velmora_ctl/status"
+  bash "$ctl/command" >"$ctl/stdout" 2>"$ctl/stderr" </dev/null
+  echo $? > "$ctl/status.new"
+  mv "$ctl/status.new" "$ctl/status"
   sync
-  umount "$velmora_ctl" 2>/dev/null
+  umount "$ctl" 2>/dev/null
   echo o > /proc/sysrq-trigger
   sleep 10
 }
@@ -268,7 +343,7 @@ fetch) fetch ;;
 run) shift; run "$@"; exit $? ;;
 guest) guest ;;
 *)
-  echo "usage: $0 fetch | run [--timeout SECONDS] [--share DIR] -- COMMAND [ARGS...]" >&2
+  echo "usage: $0 fetch | run [--timeout SECONDS] [--share DIR] [--see DIR]... -- COMMAND [ARGS...]" >&2
   exit 2
   ;;
 esac

@@ -5,8 +5,22 @@
 #   ntfs-volume.sh mount IMAGE DIR [SIZE]   (image made once, kept)
 #   ntfs-volume.sh unmount DIR
 # When the volume cannot be mounted the reason goes to DIR.unavailable and
-# the script still succeeds, unless CI=true, where it fails.
+# the script still succeeds, unless CI=true, where it fails. Any path will
+# do for IMAGE and DIR.
 set -u
+
+# The links to images whose paths ntfs-3g refused, named by a hash of the
+# image's real path (which the mount table gives as the volume's source),
+# each removed when its volume is unmounted.
+links=${VELMORA_NTFS_LINKS:-/run/velmora-ntfs}
+
+link_of() { echo "$links/$(printf '%s' "$1" | sha1sum | cut -c1-16).img"; }
+
+plain_link() {
+  local real link
+  real=$(realpath "$1") && link=$(link_of "$real") &&
+    mkdir -p "$links" && ln -sfn "$real" "$link" && echo "$link"
+}
 
 cmd=${1:-}
 case "$cmd" in
@@ -33,14 +47,32 @@ mount)
       || { rm -f "$image"; fail "mkntfs could not make $image"; }
   fi
   options=${NTFS_OPTIONS-streams_interface=windows}
-  ntfs-3g ${options:+-o "$options"} "$image" "$dir" 2>"$reason_file.log" \
-    || fail "ntfs-3g could not mount $image: $(cat "$reason_file.log")"
+  mount_image() { ntfs-3g ${options:+-o "$options"} "$1" "$dir" 2>"$reason_file.log"; }
+  # Through a link with a plain name; the link goes again if that fails too.
+  mount_through_link() {
+    local link
+    link=$(plain_link "$1") || return 1
+    mount_image "$link" && return 0
+    rm -f "$link"
+    return 1
+  }
+  if ! mount_image "$image"; then
+    # Some builds of ntfs-3g refuse an image whose path holds a space or
+    # another character outside their mount options' reach: the image is
+    # tried once more through a link.
+    case $image in
+    *[!A-Za-z0-9._/+-]*) mount_through_link "$image" ;;
+    *) false ;;
+    esac || fail "ntfs-3g could not mount $image: $(cat "$reason_file.log")"
+  fi
   rm -f "$reason_file.log"
   ;;
 unmount)
   dir=$2
   if mountpoint -q "$dir"; then
+    source=$(findmnt -n -o SOURCE --mountpoint "$dir" 2>/dev/null)
     umount "$dir" 2>/dev/null || umount -l "$dir"
+    [ -z "$source" ] || rm -f "$(link_of "$source")"
   fi
   ;;
 *)

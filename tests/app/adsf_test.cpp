@@ -254,9 +254,9 @@ protected:
     {
         const fs::path file = dir_.path() / name;
         testsupport::WriteBytes(file, std::string(16, 'm'));
-        testsupport::WriteBytes(file.string() + ":ZZZ", std::string(36, 'Z'));
-        testsupport::WriteBytes(file.string() + ":binary", std::string(100000, '\1'));
-        testsupport::WriteBytes(file.string() + ":雲海石灯", std::string(22, 'k'));
+        testsupport::WriteBytes(testsupport::StreamPath(file, "ZZZ"), std::string(36, 'Z'));
+        testsupport::WriteBytes(testsupport::StreamPath(file, "binary"), std::string(100000, '\1'));
+        testsupport::WriteBytes(testsupport::StreamPath(file, "雲海石灯"), std::string(22, 'k'));
         return dir_.u16(name);
     }
 
@@ -481,8 +481,8 @@ protected:
         file_ = dir_.path() / "velmora.txt";
         fs::create_directory(out_);
         testsupport::WriteBytes(file_, "main");
-        testsupport::WriteBytes(file_.string() + ":binary", binary_);
-        testsupport::WriteBytes(file_.string() + ":ZZZ", std::string(36, 'Z'));
+        testsupport::WriteBytes(testsupport::StreamPath(file_, "binary"), binary_);
+        testsupport::WriteBytes(testsupport::StreamPath(file_, "ZZZ"), std::string(36, 'Z'));
         form_.Show();
         ASSERT_TRUE(td::Drop(form_, {dir_.u16("velmora.txt")}));
     }
@@ -520,7 +520,7 @@ TEST_F(SaveStreamTest, SavesTheListedBytesOfTheStreamToTheChosenFile)
 {
     // The stream grows after it was listed; the listed size bounds the copy.
     {
-        std::ofstream grow(file_.string() + ":binary", std::ios::binary | std::ios::app);
+        std::ofstream grow(testsupport::StreamPath(file_, "binary"), std::ios::binary | std::ios::app);
         grow << std::string(500, 'x');
     }
     std::u16string shownName, proposed;
@@ -660,6 +660,9 @@ const std::vector<ShownRowCase> ShownRowCases = {
     {u":<U+202E>:$DATA", u"name=<:<U+003C>U+202E>:$DATA>, size=11"},
     {u":a\\n<b>:$DATA", u"name=<:a\\n<U+003C>b>:$DATA>, size=12"},
     {u":\U0001F600\u96F2\uFE0F\U000E0041:$DATA", u"name=<:\U0001F600\u96F2<U+FE0F><U+E0041>:$DATA>, size=13"},
+    {u":a\u007Fb\u3164c:$DATA", u"name=<:a<U+007F>b<U+3164>c:$DATA>, size=14"},
+    // The last low surrogate: U+1F3FF is U+D83C U+DFFF.
+    {u":\U0001F44D\U0001F3FF:$DATA", u"name=<:\U0001F44D\U0001F3FF:$DATA>, size=15"},
 };
 
 TEST_F(ScriptedRowsTest, EveryCharacterThatCannotBeSeenIsShownAsAnEscape)
@@ -819,7 +822,7 @@ TEST_P(ServedStreamsTest, ADoubleClickedRowIsSavedThroughBothDialogs)
     const fs::path file = dir_.path() / "velmora.txt";
     const std::string bytes(3000, 'b');
     testsupport::WriteBytes(file, "main");
-    testsupport::WriteBytes(file.string() + ":binary", bytes);
+    testsupport::WriteBytes(testsupport::StreamPath(file, "binary"), bytes);
     const fs::path out = dir_.path() / "out";
     fs::create_directory(out);
     Serve({{u"::$DATA", 4}, {u":binary:$DATA", static_cast<std::int64_t>(bytes.size())}});
@@ -896,8 +899,8 @@ protected:
     {
         REQUIRE_NTFS();
         testsupport::WriteBytes(file_, "main");
-        testsupport::WriteBytes(file_.string() + ":ZZZ", zzz_);
-        testsupport::WriteBytes(file_.string() + ":binary", std::string(3000, 'b'));
+        testsupport::WriteBytes(testsupport::StreamPath(file_, "ZZZ"), zzz_);
+        testsupport::WriteBytes(testsupport::StreamPath(file_, "binary"), std::string(3000, 'b'));
         fs::create_directory(out_);
     }
 
@@ -1080,7 +1083,7 @@ TEST_F(MainWindowTest, APathLongerThan260CharactersIsListedAndItsStreamSaved)
     const fs::path file = folder / "velmora.txt";
     const std::string bytes(36, 'Z');
     testsupport::WriteBytes(file, "main");
-    testsupport::WriteBytes(file.string() + ":ZZZ", bytes);
+    testsupport::WriteBytes(testsupport::StreamPath(file, "ZZZ"), bytes);
     std::optional<testsupport::FakeKernel32> served;
     std::u16string stream = u":ZZZ:$DATA";
     if (testsupport::RunningUnderWine()) {

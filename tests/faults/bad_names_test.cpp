@@ -3,8 +3,9 @@
 // outside the Basic Multilingual Plane, of exactly 255 UTF-16 units, with
 // a colon of their own; a Linux file name holding a colon on a file system
 // without named streams; a Linux file name that is not UTF-8, beside one
-// that looks like it. Each is listed as it is, saved byte for byte where it
-// can be, and refused with a clear report where not.
+// that looks like it. Each is listed and shown as it is, saved byte for byte
+// under its own bytes where it can be, and refused with a clear report
+// where not.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -41,10 +42,12 @@ using faults::Listed;
 using faults::U16;
 
 const std::u16string Astral = u"\U0001F600"; // two UTF-16 units
+const std::string AstralBytes = "\xF0\x9F\x98\x80";
 
-std::u16string Repeat(const std::u16string& text, std::size_t times)
+template <typename Text>
+Text Repeat(const Text& text, std::size_t times)
 {
-    std::u16string out;
+    Text out;
     for (std::size_t i = 0; i < times; ++i)
         out += text;
     return out;
@@ -53,7 +56,9 @@ std::u16string Repeat(const std::u16string& text, std::size_t times)
 struct NameCase {
     const char* label;
     std::u16string name;
-    bool proposalFits; // "f.txt." and the name within 255 units and bytes
+    std::string bytes;       // the name as ntfs-3g takes it from Linux: UTF-8
+    std::u16string shown;    // as the rows show it
+    bool proposalFits;       // "f.txt." and the name within 255 units and bytes
     std::u16string proposed; // what the proposal keeps of the name: no controls
 };
 
@@ -75,13 +80,20 @@ TEST_P(HardStreamName, IsListedExactlyAndSavedByteForByte)
     testsupport::ScratchDir out(testsupport::PlainTestParent());
     const std::string bytes = faults::Pattern(20000);
     testsupport::WriteBytes(dir.path() / "f.txt", "main");
-    testsupport::WriteBytes(platform::ToUtf8(dir.u16("f.txt:") + c.name), bytes);
+    testsupport::WriteBytes(dir.path() / ("f.txt:" + c.bytes), bytes);
     const std::u16string streamName = u":" + c.name + u":$DATA";
 
     const auto listing = faults::ListAll(dir.u16("f.txt"), backupWalk);
 
     EXPECT_EQ(listing.streams, (std::vector<Listed>{{u"::$DATA", 4}, {streamName, 20000}}));
     EXPECT_EQ(listing.lastError, static_cast<DWORD>(ERROR_HANDLE_EOF));
+
+    testsupport::StreamFunctionsBound bound;
+    app::TADSForm form;
+    testsupport::SetChecked(testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox"), !backupWalk);
+    ASSERT_TRUE(forms::testdriver::Drop(form, {dir.u16("f.txt")}));
+    EXPECT_EQ(forms::testdriver::Rows(testsupport::Get<forms::TListBox>(form, u"ADSLBox")),
+              (std::vector<std::u16string>{u"name=<::$DATA>, size=4", u"name=<:" + c.shown + u":$DATA>, size=20000"}));
 
     const std::u16string proposal = dialogs::ProposedSaveName(u"f.txt" + streamName);
     EXPECT_EQ(proposal, u"f.txt." + c.proposed);
@@ -106,12 +118,20 @@ TEST_P(HardStreamName, IsListedExactlyAndSavedByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, HardStreamName,
-    ::testing::Combine(::testing::Values(NameCase{"leading 0x05", u"\x05SummaryInformation", true, u"SummaryInformation"},
-                                         NameCase{"tab and 0x01 inside", u"a\tb\x01" u"c", true, u"abc"},
-                                         NameCase{"outside the BMP", Astral + u"x" + Astral, true, Astral + u"x" + Astral},
-                                         NameCase{"255 units", std::u16string(255, u'n'), false, std::u16string(255, u'n')},
-                                         NameCase{"255 units with surrogate pairs", Repeat(Astral, 127) + u"n", false,
-                                                  Repeat(Astral, 127) + u"n"}),
+    ::testing::Combine(
+        ::testing::Values(
+            NameCase{"leading 0x05", u"\x05SummaryInformation", "\x05SummaryInformation", u"<U+0005>SummaryInformation",
+                     true, u"SummaryInformation"},
+            NameCase{"tab and 0x01 inside", u"a\tb\x01" u"c", "a\tb\x01" "c", u"a<U+0009>b<U+0001>c", true, u"abc"},
+            NameCase{"outside the BMP", Astral + u"x" + Astral, AstralBytes + "x" + AstralBytes, Astral + u"x" + Astral,
+                     true, Astral + u"x" + Astral},
+            // U+1F3FF is U+D83C U+DFFF: the last low surrogate.
+            NameCase{"thumbs up with skin tone", u"\U0001F44D\U0001F3FF", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBF",
+                     u"\U0001F44D\U0001F3FF", true, u"\U0001F44D\U0001F3FF"},
+            NameCase{"255 units", std::u16string(255, u'n'), std::string(255, 'n'), std::u16string(255, u'n'), false,
+                     std::u16string(255, u'n')},
+            NameCase{"255 units with surrogate pairs", Repeat(Astral, 127) + u"n", Repeat(AstralBytes, 127) + "n",
+                     Repeat(Astral, 127) + u"n", false, Repeat(Astral, 127) + u"n"}),
                        ::testing::Bool()),
     [](const auto& test) {
         std::string name = std::get<0>(test.param).label;

@@ -75,7 +75,7 @@ TEST_P(DestinationRefuses, TheLastStepIsReportedAndOkNeverComes)
 INSTANTIATE_TEST_SUITE_P(Steps, DestinationRefuses,
                          ::testing::Values(RefusalCase{"close", "--fail-flush", "Cannot close"},
                                            RefusalCase{"flush", "--fail-fsync", "Cannot write"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 enum class Side { Source, Destination };
 
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                   u"Waiting for the destination to answer\u2026", 19},
         BlockCase{"flush", "--block=fsync", Side::Destination, u"Waiting for the destination to answer\u2026", 100},
         BlockCase{"read", "--block=read@65536", Side::Source, u"Waiting for the source to answer\u2026", 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The volume goes away while a write waits: the call fails as the
 // connection to the volume is cut, and the report says so, with what is

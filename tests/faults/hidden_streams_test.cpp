@@ -21,6 +21,7 @@
 #include "platform/forms/test_driver.h"
 #include "tests/support/forms_support.h"
 #include "tests/support/stream_binding.h"
+#include "tests/support/mount_points.h"
 #include "tests/support/test_volume.h"
 
 namespace fs = std::filesystem;
@@ -213,7 +214,7 @@ TEST_F(KernelNtfsAnswersTest, AMountTableNamingNtfsGetsTheNoteAndNoAttributeAsAS
         const fs::path table = tables.path() / (type + ".mountinfo");
         testsupport::WriteBytes(table, "25 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n36 25 "
                                            + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev))
-                                           + " / " + volume_.root().string() + " rw,relatime - " + type
+                                           + " / " + testsupport::EncodeMountInfoPath(volume_.root().string()) + " rw,relatime - " + type
                                            + " /dev/sdb1 rw,uid=0,gid=0\n");
         return table.string();
     };

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/mount_points.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -29,14 +31,21 @@ std::vector<char*> Argv(const std::vector<std::string>& args)
     return argv;
 }
 
-// Starts a program with its output going to `log`; returns its id or -1.
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& log)
+// Starts a program with its output going to `log` and its input from
+// `input` (-1: /dev/null); returns its id or -1.
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& log, int input = -1)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (input < 0)
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&actions, input, 0);
+    // Nothing else of the test's: a cleaner holding a pipe would keep its
+    // reader waiting.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = -1;
     auto argv = Argv(args);
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
@@ -59,18 +68,6 @@ std::string ReadFile(const fs::path& path)
 {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool IsMounted(const fs::path& dir)
-{
-    std::ifstream mounts("/proc/self/mountinfo");
-    std::string id, parent, devno, root, point, rest;
-    while (mounts >> id >> parent >> devno >> root >> point) {
-        if (point == dir.string())
-            return true;
-        std::getline(mounts, rest);
-    }
-    return false;
 }
 
 fs::path UniqueBase(const fs::path& parent)
@@ -99,9 +96,33 @@ bool ScratchMount::MakeMountPoint()
         return false;
     }
     fs::create_directories(base_);
-    root_ = fs::canonical(base_) / "root";
+    base_ = fs::canonical(base_);
+    root_ = base_ / "root";
     fs::create_directory(root_);
+    StartCleaner();
     return true;
+}
+
+// A test that overran its time is ended by SIGKILL, with the processes it
+// started; no destructor runs. The cleaner, a process outside the test's
+// tree (setsid -f), waits for the end of a pipe only this process holds,
+// then unmounts the volume and removes its folder, however the test ended.
+void ScratchMount::StartCleaner()
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    const pid_t starter =
+        Spawn({"setsid", "-f", "sh", "-c", "cat >/dev/null; umount -l \"$1\" 2>/dev/null; rm -rf -- \"$2\"",
+               "sh", root_.string(), base_.string()},
+              "/dev/null", ends[0]);
+    ::close(ends[0]);
+    if (starter < 0) {
+        ::close(ends[1]);
+        return;
+    }
+    Wait(starter);
+    cleaner_ = ends[1];
 }
 
 ScratchMount::ScratchMount(Kind kind, const fs::path& parent, unsigned sizeKiB) : base_(UniqueBase(parent))
@@ -140,6 +161,8 @@ ScratchMount::~ScratchMount()
     Stop();
     std::error_code ignored;
     fs::remove_all(base_, ignored);
+    if (cleaner_ >= 0)
+        ::close(cleaner_);
 }
 
 void ScratchMount::MountNtfs(unsigned sizeKiB)
@@ -184,7 +207,7 @@ void ScratchMount::StartDaemon(const std::vector<std::string>& argv, const std::
         failure_ = name + " cannot be started";
         return;
     }
-    for (int i = 0; i < 500 && !IsMounted(root_); ++i) {
+    for (int i = 0; i < 500 && !testsupport::IsMountPoint(root_); ++i) {
         int status = 0;
         if (::waitpid(daemon_, &status, WNOHANG) == daemon_) {
             daemon_ = -1;
@@ -193,7 +216,7 @@ void ScratchMount::StartDaemon(const std::vector<std::string>& argv, const std::
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    mounted_ = IsMounted(root_);
+    mounted_ = testsupport::IsMountPoint(root_);
     if (!mounted_)
         failure_ = name + " did not mount " + root_.string();
 }
@@ -273,7 +296,7 @@ void ScratchMount::KillDaemon()
 
 void ScratchMount::Unmount()
 {
-    if (!mounted_ && !IsMounted(root_))
+    if (!mounted_ && !testsupport::IsMountPoint(root_))
         return;
     if (RunProgram({"umount", root_.string()}) != 0)
         RunProgram({"umount", "-l", root_.string()});

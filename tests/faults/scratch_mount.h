@@ -75,6 +75,7 @@ public:
 
 private:
     bool MakeMountPoint();
+    void StartCleaner();
     void MountNtfs(unsigned sizeKiB);
     void StartNtfs();
     void StartDaemon(const std::vector<std::string>& argv, const std::string& name);
@@ -87,6 +88,7 @@ private:
     std::string failure_;
     NtfsMountOptions ntfs_;
     int daemon_ = -1;
+    int cleaner_ = -1; // the pipe's end whose closing starts the cleaner
     bool mounted_ = false;
     bool failing_ = false;
 };

@@ -30,6 +30,11 @@ constexpr forms::TFormDef RecordingDefinition{
     .Name = u"RecordingForm", .Caption = u"Recording", .ClientWidth = 200, .ClientHeight = 100,
     .Controls = RecordingControls};
 
+// The same form under another name, for one shown over it.
+constexpr forms::TFormDef InnerDefinition{
+    .Name = u"InnerForm", .Caption = u"Inner", .ClientWidth = 200, .ClientHeight = 100,
+    .Controls = RecordingControls};
+
 // A form that records the messages it receives and can act on them.
 class RecordingForm : public forms::TForm {
 public:
@@ -44,7 +49,7 @@ public:
     bool VisibleAtOkClick = false;
     bool MissedAPost = false;
 
-    RecordingForm() : forms::TForm(RecordingDefinition)
+    explicit RecordingForm(const forms::TFormDef& definition = RecordingDefinition) : forms::TForm(definition)
     {
         ThrowBtn.OnClick = [](forms::TControl*) { throw runtime::Exception(u"boom from a handler"); };
         OkBtn.OnClick = [this](forms::TControl*) { VisibleAtOkClick = Visible(); };
@@ -141,22 +146,78 @@ TEST(FormTest, FormShowRunsEachTimeTheFormIsShown)
     }
 }
 
+// While it lives, the driver's failures are kept to be read instead of
+// failing the running test; afterwards they fail it again.
+class WaitFailures {
+public:
+    WaitFailures()
+    {
+        td::OnWaitFailure([this](const std::string& text) { reports_.push_back(text); });
+    }
+    ~WaitFailures()
+    {
+        td::OnWaitFailure([](const std::string& text) { ADD_FAILURE() << text; });
+    }
+    WaitFailures(const WaitFailures&) = delete;
+    WaitFailures& operator=(const WaitFailures&) = delete;
+    const std::vector<std::string>& reports() const { return reports_; }
+
+private:
+    std::vector<std::string> reports_;
+};
+
 // A modal form whose answer never comes (here the test's only wait is
 // for a message box) is closed once the wait limit has passed, with a
 // failure that names it and what the test waited for, instead of holding
 // the test in its loop.
 TEST(FormTest, AModalFormNothingAnswersIsClosedWithAFailureNamingIt)
 {
-    std::vector<std::string> reports;
-    td::OnWaitFailure([&reports](const std::string& text) { reports.push_back(text); });
+    WaitFailures failures;
     std::u16string box;
     td::WhenMessageBox(&box, 200);
     RecordingForm form;
     EXPECT_EQ(form.ShowModal(), forms::mrCancel);
-    td::OnWaitFailure([](const std::string& text) { ADD_FAILURE() << text; });
+    const auto& reports = failures.reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].rfind("the modal form RecordingForm \"Recording\" waited 1", 0), 0u) << reports[0];
     EXPECT_NE(reports[0].find("a message box (0.2 s)"), std::string::npos) << reports[0];
+}
+
+// A modal form whose wait has acted stays open for as long as the test
+// works with it through the driver, longer than the wait limit too.
+TEST(FormTest, AModalFormTheTestIsStillWorkingWithIsLeftOpen)
+{
+    WaitFailures failures;
+    RecordingForm form;
+    bool upAfterTheLimit = false;
+    td::WhenModal([&](forms::TForm& shown) {
+        td::WaitUntil([] { return false; }, td::WaitLimitMs + 1500);
+        upAfterTheLimit = td::IsVisible(shown) && shown.ModalResult() == forms::mrNone;
+        td::Click(testsupport::Get<forms::TButton>(shown, u"OkBtn"));
+    });
+    EXPECT_EQ(form.ShowModal(), forms::mrOk);
+    EXPECT_TRUE(upAfterTheLimit);
+    EXPECT_EQ(failures.reports(), std::vector<std::string>{});
+}
+
+// The answer to a modal form opens a second one that nothing answers: once
+// the wait limit has passed the inner form is closed with a failure naming
+// it, and the test goes on with the outer one instead of hanging.
+TEST(FormTest, AnInnerModalFormNothingAnswersIsClosedWithAFailureNamingIt)
+{
+    WaitFailures failures;
+    RecordingForm outer;
+    RecordingForm inner(InnerDefinition);
+    int innerResult = forms::mrNone;
+    td::WhenModal([&](forms::TForm& shown) {
+        innerResult = inner.ShowModal();
+        td::CloseBox(shown);
+    });
+    EXPECT_EQ(outer.ShowModal(), forms::mrCancel);
+    EXPECT_EQ(innerResult, forms::mrCancel);
+    ASSERT_EQ(failures.reports().size(), 1u);
+    EXPECT_EQ(failures.reports()[0].rfind("the modal form InnerForm \"Inner\" waited 1", 0), 0u)
+        << failures.reports()[0];
 }
 
 TEST(FormTest, CloseBoxEndsAModalFormWithCancel)

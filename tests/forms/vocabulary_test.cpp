@@ -2,6 +2,7 @@
 // real windows through the test driver: the built window, Tab order, modal
 // results, posted messages, drops, the key filter and the default report.
 #include <array>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -308,6 +309,20 @@ TEST(VocabularyTest, APostedMessageArrivesLaterThroughTheLoop)
     EXPECT_TRUE(form.Received.empty());
     EXPECT_TRUE(td::WaitUntil([&] { return !form.Received.empty(); }, 2000));
     EXPECT_EQ(form.Received, std::vector<UINT>{WM_TEST});
+}
+
+// Another program's window taking the activation sends this thread's
+// windows messages (WM_ACTIVATEAPP, WM_NCACTIVATE) while it lets messages
+// through: what was posted still arrives at that very call.
+TEST(VocabularyTest, APostedMessageArrivesAtTheNextCallThoughAnotherThreadSendsMeanwhile)
+{
+    SampleWindow form;
+    for (std::size_t round = 1; round <= 10; ++round) {
+        std::thread([&form] { SendNotifyMessageW(form.Handle(), WM_NULL, 0, 0); }).join();
+        form.PostMessage(WM_TEST);
+        forms::TApplication::ProcessMessages();
+        EXPECT_EQ(form.Received.size(), round) << "the post of round " << round << " waited";
+    }
 }
 
 TEST(VocabularyTest, ADropReachesAFormThatAcceptsFiles)

@@ -3,6 +3,7 @@
 // folder. The window is dropped the smb:// location exactly as a file
 // manager puts it into text/uri-list, and the local folder's path as GNOME's
 // Files gives it, under both strategies; locations that GIO gives no path.
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,27 @@ std::u16string Status(const app::TADSForm& form)
     return td::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar"));
 }
 Rows RowsOf(const app::TADSForm& form) { return td::Rows(testsupport::Get<forms::TListBox>(form, u"ADSLBox")); }
+
+// A path as a URI holds it: bytes a path segment cannot hold as they are
+// (a space, a non-ASCII letter, '%') percent-encoded, as file managers send
+// them.
+std::string UriPath(const std::string& path)
+{
+    static const std::string kept = "-._~!$&'()*+,;=:@/";
+    std::string encoded;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x80 && std::isalnum(byte)) || kept.find(c) != std::string::npos) {
+            encoded += c;
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            encoded += '%';
+            encoded += hex[byte >> 4];
+            encoded += hex[byte & 0xF];
+        }
+    }
+    return encoded;
+}
 
 std::string ShareUri()
 {
@@ -110,7 +132,7 @@ TEST_P(GvfsDrop, AnotherGvfsLocationListsTheMainStreamWithAPlainOk)
     const std::string onServer = folder_->OnServer("f.txt").string();
     ASSERT_TRUE(td::Drop(form_, {testsupport::U16(onServer)}));
     ASSERT_EQ(RowsOf(form_), (Rows{u"name=<::$DATA>, size=22", u"name=<:Zone.Identifier:$DATA>, size=26"}));
-    const std::string uri = "localtest://" + onServer;
+    const std::string uri = "localtest://" + UriPath(onServer);
     ASSERT_TRUE(td::DropUriList(form_, uri + "\r\n"));
     EXPECT_EQ(Label(form_), testsupport::U16(uri));
     EXPECT_EQ(RowsOf(form_), MainStreamRow);

@@ -16,6 +16,7 @@
 #include "platform/hidden_streams_testseam.h"
 #include "tests/faults/fault_support.h"
 #include "tests/support/stream_binding.h"
+#include "tests/support/mount_points.h"
 #include "tests/support/test_volume.h"
 
 namespace fs = std::filesystem;
@@ -45,7 +46,7 @@ protected:
         const fs::path table = tables_->path() / (type + ".mountinfo");
         testsupport::WriteBytes(table, "25 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n36 25 "
                                            + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev))
-                                           + " / " + mount_->path().string() + " rw,nosuid,nodev,relatime - " + type
+                                           + " / " + testsupport::EncodeMountInfoPath(mount_->path().string()) + " rw,nosuid,nodev,relatime - " + type
                                            + " gvfsd-fuse rw,user_id=0,group_id=0\n");
         platform::testseam::ReadMountTableFrom(table.string());
     }

@@ -46,7 +46,7 @@ bool EnterSession(std::string* reason)
         return false;
     const fs::path dir = std::getenv("VELMORA_GVFS_DIR");
     const std::string run = (dir / "run").string();
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + run + "/bus").c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", FirstLine(dir / "bus-address").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     ::setenv("GIO_USE_VOLUME_MONITOR", "unix", 1);
     ::setenv("VELMORA_SAMBA_DIR", FirstLine(dir / "samba").c_str(), 1);

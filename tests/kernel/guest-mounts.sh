@@ -13,6 +13,9 @@
 #   VELMORA_KERNEL_SMB_NOMAPPOSIX  the same share with nomapposix,noserverino
 #   VELMORA_KERNEL_SMB_SERVERINO   the same share with nomapposix alone (the
 #                                  server's inode numbers)
+#   VELMORA_KERNEL_SMB3_DEFAULT    the same share mounted with -t smb3 (the
+#                                  mount table says smb3), default options
+#   VELMORA_KERNEL_SMB3_NOMAPPOSIX the same with nomapposix,noserverino
 #   VELMORA_SAMBA_DIR              the server's folder (port, share/)
 #   VELMORA_KERNEL_NFS3            the kernel's NFS server, mounted with vers=3
 #   VELMORA_KERNEL_NFS42           the same export with vers=4.2
@@ -80,6 +83,33 @@ kernel_mounts_smb() {
     else
       kernel_mount_failed "cifs $name: $(cat "$dir.log")"
     fi
+  done
+  kernel_mounts_smb3 "$options"
+}
+
+# kernel_mounts_smb3 OPTIONS: the share again through the client's smb3
+# type, with the default options and with nomapposix,noserverino.
+kernel_mounts_smb3() {
+  local name
+  for name in default nomapposix; do
+    local dir="$kernel_mounts_base/smb3-$name" extra=""
+    [ "$name" = nomapposix ] && extra=",nomapposix,noserverino"
+    mkdir -p "$dir"
+    if kernel_mount_retried "$dir" -t smb3 "//127.0.0.1/typed" "$dir" -o "$1$extra"; then
+      case $name in
+      default) export VELMORA_KERNEL_SMB3_DEFAULT=$dir ;;
+      nomapposix) export VELMORA_KERNEL_SMB3_NOMAPPOSIX=$dir ;;
+      esac
+    else
+      kernel_mount_failed "smb3 $name: $(cat "$dir.log")"
+    fi
+  done
+}
+
+kernel_mounts_smb3_stop() {
+  local dir
+  for dir in smb3-default smb3-nomapposix; do
+    mountpoint -q "$kernel_mounts_base/$dir" && umount "$kernel_mounts_base/$dir"
   done
 }
 
@@ -168,6 +198,7 @@ kernel_mounts_start() {
 kernel_mounts_stop() {
   local repo dir pid
   repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  kernel_mounts_smb3_stop
   for dir in smb-default smb-nomapposix smb-serverino nfs-3 nfs-4.2 ntfs3 ntfs-3g; do
     mountpoint -q "$kernel_mounts_base/$dir" && umount "$kernel_mounts_base/$dir"
   done

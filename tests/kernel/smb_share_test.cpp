@@ -1,14 +1,16 @@
 // A share of the suite's own Samba server mounted by the kernel's SMB
-// client, with the default options, with nomapposix,noserverino and with
-// nomapposix alone: streams written by smbclient as a Windows client writes
-// them are listed after the main stream in the server's order by both
-// strategies and in the window; a stream is saved byte for byte where the
-// mount passes ':' to the server and keeps inode numbers of its own, and
-// refused with the options to use elsewhere; files are created and read in
-// the share's folders as in local ones.
+// client, as cifs with the default options, with nomapposix,noserverino and
+// with nomapposix alone, and as smb3 with the default options and with
+// nomapposix,noserverino: streams written by smbclient as a Windows client
+// writes them are listed after the main stream in the server's order by
+// both strategies and in the window; a stream is saved byte for byte where
+// the mount passes ':' to the server and keeps inode numbers of its own,
+// and refused with the options to use elsewhere; a file without streams
+// gets no note, and one whose list of streams is longer than the client
+// takes gets the note that says so; files are created and read in the
+// share's folders as in local ones.
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -68,11 +70,24 @@ std::string WrittenBytes(const std::string& item, const std::string& name)
     return "(not written)";
 }
 
-// A folder of the share for one test, seen through the kernel mount named
-// by `mount`, holding f.txt with two streams and the folder d with one,
-// written by smbclient.
+// The stream names of many.txt: 40 of 230 characters, about 20 KiB listed,
+// more than the client takes (15,360 bytes with its default buffer).
+std::vector<std::string> ManyStreamNames()
+{
+    std::vector<std::string> names;
+    for (int i = 10; i < 50; ++i)
+        names.push_back("s" + std::to_string(i) + std::string(227, 'n'));
+    return names;
+}
+
+// One folder of the share for the whole program, seen through each mount:
+// smbclient is slow to start in the test machine, and the server serves
+// the same folder to all of them. It holds f.txt with two streams, the
+// folder d with one, plain.txt with none and many.txt with the streams of
+// ManyStreamNames, written by smbclient. The tests only read it.
 class ShareFolder {
 public:
+    // The folder is made through `mount`, the first mount a test asks for.
     explicit ShareFolder(const char* mount)
         : folder_(kerneltest::MountRoot(mount)), local_(testsupport::PlainTestParent())
     {
@@ -87,12 +102,23 @@ public:
         commands += "; mkdir d";
         for (const auto& stream : WrittenStreams())
             put(*stream.bytes, stream.item + ":" + stream.name);
+        put(MainBytes, "plain.txt");
+        put(MainBytes, "many.txt");
+        for (const auto& name : ManyStreamNames())
+            put("x", "many.txt:" + name);
         const auto run = sambatest::Smbclient(sambatest::TypedShare, commands);
         EXPECT_EQ(run.status, 0) << run.output;
     }
 
-    fs::path Path(const std::string& item = "") const { return item.empty() ? folder_.path() : folder_.path() / item; }
-    std::u16string U16(const std::string& item) const { return testsupport::U16(Path(item)); }
+    // The item as the mount named by `mount` shows it.
+    fs::path Path(const char* mount, const std::string& item) const
+    {
+        return kerneltest::MountRoot(mount) / folder_.path().filename() / item;
+    }
+    std::u16string U16(const char* mount, const std::string& item) const
+    {
+        return testsupport::U16(Path(mount, item));
+    }
     std::string Remote(const std::string& item = "") const
     {
         const std::string folder = folder_.path().filename().string();
@@ -122,15 +148,10 @@ private:
     std::map<std::string, std::vector<Listed>> expected_;
 };
 
-// One folder of each mount for the whole program: smbclient is slow to
-// start in the test machine. The tests only read it.
 ShareFolder& SharedFolder(const char* mount)
 {
-    static std::map<std::string, std::unique_ptr<ShareFolder>> folders;
-    auto& folder = folders[mount];
-    if (!folder)
-        folder = std::make_unique<ShareFolder>(mount);
-    return *folder;
+    static ShareFolder folder(mount);
+    return folder;
 }
 
 // What the test wrote, as rows, in no particular order: the sizes are the
@@ -138,7 +159,7 @@ ShareFolder& SharedFolder(const char* mount)
 std::vector<Listed> WrittenRows(const std::string& item)
 {
     std::vector<Listed> rows;
-    if (item == "f.txt")
+    if (item != "d")
         rows.push_back({u"::$DATA", static_cast<std::int64_t>(MainBytes.size())});
     for (const auto& stream : WrittenStreams())
         if (stream.item == item)
@@ -172,16 +193,29 @@ std::size_t Occurrences(const std::string& text, const std::string& word)
 
 // Only nomapposix with noserverino reaches the streams: by default ':' is
 // mapped, and with the server's inode numbers a stream is read as its file.
-bool CannotReachStreams(const char* mount) { return std::string(mount) != kerneltest::SmbNoMapPosix; }
+bool CannotReachStreams(const char* mount)
+{
+    return std::string(mount) != kerneltest::SmbNoMapPosix && std::string(mount) != kerneltest::Smb3NoMapPosix;
+}
+
+// The items with rows to compare with the server's: every one but many.txt,
+// whose list the client cannot take.
+const std::vector<std::string> ListedItems{"f.txt", "d", "plain.txt"};
+
+bool HasNamedStreams(const std::string& item) { return item != "plain.txt"; }
 
 constexpr const char* NeededOptions = "nomapposix,noserverino";
+
+const std::u16string ListTooLongStatus = u"ok! \u2013 the server's list of named streams is longer than this client "
+                                         u"takes; load the cifs module with CIFSMaxBufSize=130048";
 
 std::string MountName(const ::testing::TestParamInfo<const char*>& info)
 {
     return kerneltest::ShortName(info.param);
 }
 
-const auto SmbMounts = ::testing::Values(kerneltest::SmbDefault, kerneltest::SmbNoMapPosix, kerneltest::SmbServerIno);
+const auto SmbMounts = ::testing::Values(kerneltest::SmbDefault, kerneltest::SmbNoMapPosix, kerneltest::SmbServerIno,
+                                         kerneltest::Smb3Default, kerneltest::Smb3NoMapPosix);
 
 using MountAndStrategy = std::tuple<const char*, bool>;
 
@@ -200,9 +234,9 @@ TEST_P(SmbListing, MainStreamThenTheServersStreamsWithTrueSizes)
 {
     testsupport::StreamFunctionsBound bound;
     ShareFolder& folder = SharedFolder(Mount());
-    for (const std::string item : {"f.txt", "d"}) {
+    for (const std::string& item : ListedItems) {
         SCOPED_TRACE(item);
-        const auto listing = faults::ListAll(folder.U16(item), BackupWalk());
+        const auto listing = faults::ListAll(folder.U16(Mount(), item), BackupWalk());
         EXPECT_EQ(listing.streams, folder.ExpectedRows(item));
         EXPECT_EQ(Sorted(listing.streams), Sorted(WrittenRows(item)));
         EXPECT_EQ(listing.lastError, static_cast<DWORD>(ERROR_HANDLE_EOF));
@@ -215,16 +249,30 @@ TEST_P(SmbListing, WindowShowsTheRowsAndSaysOnceWhatTheMountNeeds)
     ShareFolder& folder = SharedFolder(Mount());
     app::TADSForm form;
     testsupport::SetChecked(testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox"), !BackupWalk());
-    for (const std::string item : {"f.txt", "d"}) {
+    for (const std::string& item : ListedItems) {
         SCOPED_TRACE(item);
-        ASSERT_TRUE(td::Drop(form, {folder.U16(item)}));
+        ASSERT_TRUE(td::Drop(form, {folder.U16(Mount(), item)}));
         EXPECT_EQ(WindowRows(form), folder.ExpectedRows(item));
         const std::string status = platform::ToUtf8(td::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar")));
-        if (CannotReachStreams(Mount()))
+        if (CannotReachStreams(Mount()) && HasNamedStreams(item))
             EXPECT_EQ(Occurrences(status, NeededOptions), 1u) << status;
         else
-            EXPECT_EQ(status, "ok!");
+            EXPECT_EQ(status, "ok!") << "nothing is out of reach";
     }
+}
+
+// A list of streams longer than the client takes: the main stream alone,
+// and a note that says how to make the client take it.
+TEST_P(SmbListing, AListLongerThanTheClientTakesIsNamedInTheNote)
+{
+    testsupport::StreamFunctionsBound bound;
+    ShareFolder& folder = SharedFolder(Mount());
+    ASSERT_EQ(folder.ExpectedRows("many.txt").size(), ManyStreamNames().size() + 1) << "the server lists them all";
+    app::TADSForm form;
+    testsupport::SetChecked(testsupport::Get<forms::TCheckBox>(form, u"UseAPICBox"), !BackupWalk());
+    ASSERT_TRUE(td::Drop(form, {folder.U16(Mount(), "many.txt")}));
+    EXPECT_EQ(WindowRows(form), (std::vector<Listed>{{u"::$DATA", static_cast<std::int64_t>(MainBytes.size())}}));
+    EXPECT_EQ(td::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar")), ListTooLongStatus);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mounts, SmbListing, ::testing::Combine(SmbMounts, ::testing::Bool()),
@@ -255,7 +303,7 @@ TEST_P(SmbWindow, DoubleClickSavesEveryByteOrSaysWhichOptionToUse)
     form.Show();
     for (const std::string item : {"f.txt", "d"}) {
         SCOPED_TRACE(item);
-        ASSERT_TRUE(td::Drop(form, {folder.U16(item)}));
+        ASSERT_TRUE(td::Drop(form, {folder.U16(GetParam(), item)}));
         ASSERT_EQ(WindowRows(form), folder.ExpectedRows(item)) << "every stream has its row to save";
         if (!CannotReachStreams(GetParam())) {
             const auto saved = faults::SaveEachNamedRow(form, item, out.path());
@@ -343,8 +391,8 @@ TEST_P(SmbWindow, TestDataIsWrittenOrStopsAtTheFirstStream)
 
 TEST_P(SmbWindow, OpeningAShareFileForReadingWithNoSharingWorks)
 {
-    HANDLE file = CreateFileW(platform::Wide(SharedFolder(GetParam()).U16("f.txt")), GENERIC_READ, 0, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::u16string path = SharedFolder(GetParam()).U16(GetParam(), "f.txt");
+    HANDLE file = CreateFileW(platform::Wide(path), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
     EXPECT_EQ(testsupport::ReadRest(file), MainBytes);
     CloseHandle(file);

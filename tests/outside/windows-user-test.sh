@@ -58,7 +58,7 @@ window_text() { "$wine" "$build/tests/window_text.exe" Velmora 2>/dev/null | tr 
 # ---- A real drag and drop from Linux onto the list.
 "$drag_source" "$folder/dropped file.txt" >"$work/drag.log" 2>&1 &
 source_pid=$!
-timeout 20 sh -c "until grep -q ready '$work/drag.log'; do sleep 0.2; done" || fail "no drag source"
+timeout 20 sh -c 'until grep -q ready "$1"; do sleep 0.2; done' sh "$work/drag.log" || fail "no drag source"
 sleep 0.5
 xdotool mousemove 60 60 mousedown 1
 for step in 1 2 3 4 5 6 7 8; do

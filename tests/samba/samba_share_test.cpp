@@ -43,6 +43,8 @@ const std::vector<SharedStream>& FileStreams()
         {"big 3000", faults::Pattern(3000)},
         {"name with spaces", "spaces in the name"},
         {"\xE9\x9B\xB2\xE6\xB5\xB7 \xE2\x98\x81 \xF0\x9F\x98\x80", "a name beyond the BMP"}, // 雲海 ☁ 😀
+        // 👍🏿: U+1F3FF is U+D83C U+DFFF, the last low surrogate.
+        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBF", "a skin tone"},
     };
     return streams;
 }
@@ -177,6 +179,12 @@ TEST_P(SambaStreams, WindowAfterADropShowsWhatTheServerLists)
             rows.push_back({form.StreamNames()[i], form.StreamSizes().at(i)});
         EXPECT_EQ(Sorted(rows), Sorted(files.AllInfo(item)));
         EXPECT_EQ(td::StatusText(testsupport::Get<forms::TStatusBar>(form, u"StsBar")), u"ok!");
+        if (item == "f.txt") {
+            const auto shown = td::Rows(testsupport::Get<forms::TListBox>(form, u"ADSLBox"));
+            EXPECT_NE(std::find(shown.begin(), shown.end(), u"name=<:\U0001F44D\U0001F3FF:$DATA>, size=11"),
+                      shown.end())
+                << "a character beyond the BMP is shown as it is";
+        }
     }
 }
 
@@ -198,6 +206,26 @@ protected:
     testsupport::StreamFunctionsBound bound_;
 };
 
+std::vector<std::string> Entries(const fs::path& folder)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder))
+        entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The files a save of every named row makes: the item's name, a dot and
+// the stream's own bytes.
+std::vector<std::string> SavedFileNames()
+{
+    std::vector<std::string> names{"d." + FolderStream.name};
+    for (const auto& stream : FileStreams())
+        names.push_back("f.txt." + stream.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Each named row of the file and the folder, double-clicked and saved.
 TEST_P(SambaSave, DoubleClickSavesWhatTheServerServes)
 {
@@ -215,6 +243,7 @@ TEST_P(SambaSave, DoubleClickSavesWhatTheServerServes)
             EXPECT_EQ(static_cast<std::int64_t>(served.size()), form.StreamSizes().at(saved.row));
         }
     }
+    EXPECT_EQ(Entries(out.path()), SavedFileNames());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, SambaSave, ::testing::Values(sambatest::TypedShare, sambatest::UntypedShare),

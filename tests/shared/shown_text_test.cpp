@@ -40,7 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
         LookAlikeCase{"escape of a lone surrogate", u"\xDC00", u"<U+DC00>", u"<U+DC00>"},
         LookAlikeCase{"tag character", u"a\U000E0041", u"a<U+E0041>", u"a"},
         LookAlikeCase{"plain", u"velmora.txt:ZZZ:$DATA", u"velmora.txt:ZZZ:$DATA", u"velmora.txt:ZZZ:$DATA "},
-        LookAlikeCase{"visible non-BMP and CJK", u"\U0001F600\u96F2", u"\U0001F600\u96F2", u"\U0001F600"}),
+        LookAlikeCase{"visible non-BMP and CJK", u"\U0001F600\u96F2", u"\U0001F600\u96F2", u"\U0001F600"},
+        // U+1F3FF is U+D83C U+DFFF, the last low surrogate.
+        LookAlikeCase{"skin tone modifier", u"\U0001F44D\U0001F3FF", u"\U0001F44D\U0001F3FF", u"\U0001F44D"},
+        LookAlikeCase{"DEL first", u"\u007Fab", u"<U+007F>ab", u"ab"},
+        LookAlikeCase{"DEL between letters", u"a\u007Fb", u"a<U+007F>b", u"ab"},
+        LookAlikeCase{"Hangul filler", u"a\u3164b", u"a<U+3164>b", u"a b"}),
     [](const auto& testInfo) {
         std::string name = testInfo.param.what;
         for (char& c : name)

@@ -1,37 +1,17 @@
 #include "tests/support/volume_host.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <unistd.h>
+
+#include "tests/support/mount_points.h"
 
 namespace fs = std::filesystem;
 
 namespace testsupport::host {
 
-namespace {
-
-bool IsMountPoint(const fs::path& dir)
-{
-    std::ifstream mounts("/proc/self/mountinfo");
-    std::string line;
-    const std::string want = fs::weakly_canonical(dir).string();
-    while (std::getline(mounts, line)) {
-        std::istringstream fields(line);
-        std::string id, parent, devno, root, point;
-        fields >> id >> parent >> devno >> root >> point;
-        if (point == want)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 // The mount script mounts the volume with named streams or not at all.
 bool IsStreamsVolume(const fs::path& dir, std::string& reason)
 {
-    if (IsMountPoint(dir))
+    if (IsMountPoint(fs::weakly_canonical(dir)))
         return true;
     reason = "the volume is not mounted at " + dir.string();
     return false;

@@ -84,13 +84,34 @@ bool PumpOne(bool wait, bool& quit)
     return true;
 }
 
+namespace {
+
+// The next posted message. A look that handles a message sent from another
+// thread (another program's window taking the activation sends
+// WM_ACTIVATEAPP and WM_NCACTIVATE) may come back empty although posted
+// messages wait (Wine then looks for sent messages only): the queue is
+// asked again while it says it holds posted ones, a bounded number of times.
+bool PeekPosted(MSG& msg)
+{
+    constexpr int MostEmptyLooks = 64;
+    for (int look = 0; look < MostEmptyLooks; ++look) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE))
+            return true;
+        if (!(HIWORD(GetQueueStatus(QS_ALLPOSTMESSAGE)) & QS_ALLPOSTMESSAGE))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 // Posted messages up to the mark, the timers that are due, then the window
 // system's input and painting that are waiting.
 void ProcessWaiting()
 {
     PostThreadMessageW(GetCurrentThreadId(), ProcessedUpTo(), 0, 0);
     MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+    while (PeekPosted(msg)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;
