@@ -1,5 +1,7 @@
 #include "platform/win32.h"
 
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -35,15 +37,17 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-void AppendUtf16(std::u16string& out, char32_t c)
+// Writes `c` as one unit or a surrogate pair at `out`; returns how many.
+std::size_t WriteUtf16(char16_t* out, char32_t c)
 {
     if (c < 0x10000) {
-        out += static_cast<char16_t>(c);
-    } else {
-        c -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (c >> 10));
-        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        out[0] = static_cast<char16_t>(c);
+        return 1;
     }
+    c -= 0x10000;
+    out[0] = static_cast<char16_t>(0xD800 + (c >> 10));
+    out[1] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    return 2;
 }
 
 // Decodes one UTF-8 sequence at s[i]; returns its length, or 0 if invalid.
@@ -77,14 +81,62 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c)
     return len;
 }
 
+// The index of the first NUL among the first `capacity` units of `s`, or
+// `capacity` where there is none.
+std::size_t BoundedLength(const char16_t* s, std::size_t capacity)
+{
+    // Four units a step: a 64-bit word holds a zero unit exactly when this
+    // test is non-zero.
+    constexpr std::uint64_t Ones = 0x0001000100010001u;
+    constexpr std::uint64_t Highs = 0x8000800080008000u;
+    std::size_t n = 0;
+    for (; n + 4 <= capacity; n += 4) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, s + n, sizeof word);
+        if ((word - Ones) & ~word & Highs)
+            break;
+    }
+    while (n < capacity && s[n] != 0)
+        ++n;
+    return n;
+}
+
 } // namespace
 
 std::u16string FromWideBounded(const WCHAR* s, std::size_t capacity)
 {
-    std::size_t n = 0;
-    while (n < capacity && s[n] != 0)
-        ++n;
-    return std::u16string(reinterpret_cast<const char16_t*>(s), n);
+    std::u16string out;
+    AssignFromWideBounded(out, s, capacity);
+    return out;
+}
+
+void AssignFromWideBounded(std::u16string& out, const WCHAR* s, std::size_t capacity)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(s);
+    out.assign(units, BoundedLength(units, capacity));
+}
+
+std::size_t WriteFromUtf8(std::string_view s, char16_t* out)
+{
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto byte = static_cast<unsigned char>(s[i]);
+        if (byte < 0x80) {
+            out[written++] = byte;
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        const std::size_t len = DecodeUtf8(s, i, c);
+        if (len == 0) {
+            out[written++] = static_cast<char16_t>(EscapeBase + byte);
+            ++i;
+        } else {
+            written += WriteUtf16(out + written, c);
+            i += len;
+        }
+    }
+    return written;
 }
 
 std::string ToUtf8(std::u16string_view s)
@@ -109,22 +161,9 @@ std::string ToUtf8(std::u16string_view s)
 
 void AppendFromUtf8(std::u16string& out, std::string_view s)
 {
-    out.reserve(out.size() + s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            out += static_cast<char16_t>(s[i++]);
-            continue;
-        }
-        char32_t c = 0;
-        const std::size_t len = DecodeUtf8(s, i, c);
-        if (len == 0) {
-            out += static_cast<char16_t>(EscapeBase + static_cast<unsigned char>(s[i]));
-            ++i;
-        } else {
-            AppendUtf16(out, c);
-            i += len;
-        }
-    }
+    const std::size_t at = out.size();
+    out.resize(at + s.size());
+    out.resize(at + WriteFromUtf8(s, out.data() + at));
 }
 
 std::u16string FromUtf8(std::string_view s)

@@ -27,6 +27,8 @@ inline std::u16string FromWide(const WCHAR* s)
 
 // Text of a fixed WCHAR array up to its first NUL, at most `capacity` units.
 std::u16string FromWideBounded(const WCHAR* s, std::size_t capacity);
+// The same text into `out`, whose room is kept for the next.
+void AssignFromWideBounded(std::u16string& out, const WCHAR* s, std::size_t capacity);
 
 // The halves of a UTF-16 surrogate pair.
 constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -45,6 +47,10 @@ std::string ToUtf8(std::u16string_view s);
 std::u16string FromUtf8(std::string_view s);
 // FromUtf8 appended to `out`.
 void AppendFromUtf8(std::u16string& out, std::string_view s);
+// FromUtf8 written at `out`, which must have room for s.size() units (never
+// too few: a sequence of two to four bytes makes one unit or two, a byte
+// carried as a surrogate one); returns how many units it wrote.
+std::size_t WriteFromUtf8(std::string_view s, char16_t* out);
 
 // Whether the host's names are bytes (POSIX) rather than UTF-16 (Windows).
 extern const bool HostNamesAreBytes;

@@ -13,7 +13,7 @@ constexpr DWORD FirstNameBufferSize = 296;
 
 void ReportFindData(TFindStreamData& data)
 {
-    data.Name = platform::FromWideBounded(data.FindData.cStreamName, FindDataNameLength);
+    platform::AssignFromWideBounded(data.Name, data.FindData.cStreamName, FindDataNameLength);
     data.Size = data.FindData.StreamSize.QuadPart;
 }
 

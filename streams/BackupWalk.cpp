@@ -97,7 +97,7 @@ void ReportDataStream(TFindStreamData& data)
     if (data.StreamHeader.dwStreamId == BACKUP_DATA)
         data.Name = u"::$DATA";
     else
-        data.Name = platform::FromWideBounded(data.NameBuf, data.NameBufSize / sizeof(WCHAR) + 1);
+        platform::AssignFromWideBounded(data.Name, data.NameBuf, data.NameBufSize / sizeof(WCHAR) + 1);
 }
 
 } // namespace

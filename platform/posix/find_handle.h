@@ -45,7 +45,7 @@ HANDLE OpenFindHandle(std::vector<Entry> entries, std::u16string text, DWORD non
 template <KernelObject::Kind FindKind, typename Entry, typename Out, typename Fill>
 BOOL NextFromFindHandle(HANDLE handle, DWORD endError, Out* out, Fill fill)
 {
-    const auto find = Lookup<FindObject<Entry, FindKind>>(handle);
+    auto* const find = static_cast<FindObject<Entry, FindKind>*>(LookupHandleOnThisThread(handle, FindKind));
     if (!find)
         return Fail(ERROR_INVALID_HANDLE, FALSE);
     if (!out)

@@ -1,5 +1,6 @@
 #include "platform/posix/handles.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -45,12 +46,16 @@ public:
             return false;
         removed = std::move(it->second);
         objects_.erase(it);
+        removals_.fetch_add(1, std::memory_order_release);
         return true;
     }
+
+    std::uint64_t Removals() const { return removals_.load(std::memory_order_acquire); }
 
 private:
     std::mutex mutex_;
     std::uintptr_t next_ = 0x1000;
+    std::atomic<std::uint64_t> removals_ = 0;
     std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> objects_;
 };
 
@@ -70,6 +75,27 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle, KernelObject::Kind kin
 }
 
 bool HandleNames(HANDLE handle, const KernelObject* object) { return Table().Names(handle, object); }
+
+std::uint64_t HandleRemovals() { return Table().Removals(); }
+
+KernelObject* LookupHandleOnThisThread(HANDLE handle, KernelObject::Kind kind)
+{
+    // Handle values are never reused, so while no handle was removed the
+    // last answer still holds.
+    struct LastLookUp {
+        HANDLE handle = nullptr;
+        std::uint64_t removals = 0;
+        std::shared_ptr<KernelObject> object;
+    };
+    thread_local LastLookUp last;
+    const std::uint64_t removals = HandleRemovals();
+    if (last.object && last.handle == handle && last.removals == removals && last.object->kind == kind)
+        return last.object.get();
+    last.object = LookupHandle(handle, kind);
+    last.handle = handle;
+    last.removals = removals;
+    return last.object.get();
+}
 
 bool RemoveHandle(HANDLE handle, KernelObject::Kind kind) { return Table().Remove(handle, kind); }
 

@@ -2,6 +2,7 @@
 // kernel object here; it is never an address or a file descriptor.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/posix/win32_api.h"
@@ -26,6 +27,17 @@ std::shared_ptr<T> Lookup(HANDLE handle)
 {
     return std::static_pointer_cast<T>(LookupHandle(handle, T::ObjectKind));
 }
+
+// The object behind a handle of the given kind, as LookupHandle, for use
+// within the calling function: the calling thread keeps a share of it
+// until its next call, and while no handle has been removed since, asking
+// for the same handle again takes no lock. Meant for objects that hold
+// memory only (one closed meanwhile may stay until that next call).
+KernelObject* LookupHandleOnThisThread(HANDLE handle, KernelObject::Kind kind);
+
+// How many handles have been removed so far; a caller that checked a
+// handle may trust its check while this has not changed.
+std::uint64_t HandleRemovals();
 
 // Whether the handle names `object` now: a check for a caller that holds
 // the object already, without taking a share of it.

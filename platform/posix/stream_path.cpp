@@ -1,5 +1,6 @@
 #include "platform/posix/stream_path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -180,11 +181,17 @@ std::string ParentFolder(const std::string& hostPath)
 
 void AppendListedStreamName(std::u16string& out, std::string_view name)
 {
+    // Written in place, in the most room the name can take, then cut to
+    // what it took.
     constexpr std::u16string_view type = u":$DATA";
-    out.reserve(out.size() + name.size() + 1 + type.size());
-    out += u':';
-    AppendFromUtf8(out, name);
-    out += type;
+    const std::size_t at = out.size();
+    out.resize(at + 1 + name.size() + type.size());
+    char16_t* const begin = out.data() + at;
+    char16_t* end = begin;
+    *end++ = u':';
+    end += WriteFromUtf8(name, end);
+    end = std::copy(type.begin(), type.end(), end);
+    out.resize(at + static_cast<std::size_t>(end - begin));
 }
 
 std::u16string ListedStreamName(std::string_view name)

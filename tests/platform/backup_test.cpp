@@ -335,6 +335,47 @@ TEST(BackupReadTest, AbortFreesTheContextAndRefusesItAfterwards)
     EXPECT_TRUE(BackupRead(handle.get(), nullptr, 0, &count, TRUE, FALSE, &context));
 }
 
+TEST(BackupReadTest, AContextIsRefusedOnAClosedHandleAndOnAnotherFilesHandle)
+{
+    // Each call of a walk after its first checks the pair anew when a
+    // handle has gone since: these calls follow one that succeeded.
+    ScratchDir dir(testsupport::PlainTestParent());
+    WriteBytes(dir.path() / "f", "abc");
+    WriteBytes(dir.path() / "g", "xyz");
+    HANDLE file = OpenForBackup(dir.u16("f"));
+    HandleGuard other(OpenForBackup(dir.u16("g")));
+    LPVOID context = nullptr;
+    ASSERT_EQ(ReadExactly(file, 4, &context).size(), 4u);
+    BYTE buffer[4];
+    DWORD count = 0;
+    EXPECT_FALSE(BackupRead(other.get(), buffer, 4, &count, FALSE, FALSE, &context));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    ASSERT_TRUE(BackupRead(file, buffer, 4, &count, FALSE, FALSE, &context));
+    ASSERT_TRUE(CloseHandle(file));
+    EXPECT_FALSE(BackupRead(file, buffer, 4, &count, FALSE, FALSE, &context));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    DWORD low = 0, high = 0;
+    EXPECT_FALSE(BackupSeek(file, 1, 0, &low, &high, &context));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    BackupRead(other.get(), nullptr, 0, &count, TRUE, FALSE, &context);
+}
+
+TEST(BackupReadTest, AnAbortedContextIsRefusedAfterTheWalkHadGoneOn)
+{
+    ScratchDir dir(testsupport::PlainTestParent());
+    WriteBytes(dir.path() / "f", "abc");
+    HandleGuard handle(OpenForBackup(dir.u16("f")));
+    LPVOID context = nullptr;
+    ASSERT_EQ(ReadExactly(handle.get(), 4, &context).size(), 4u);
+    ASSERT_EQ(ReadExactly(handle.get(), 4, &context).size(), 4u);
+    LPVOID stale = context;
+    DWORD count = 0;
+    ASSERT_TRUE(BackupRead(handle.get(), nullptr, 0, &count, TRUE, FALSE, &context));
+    BYTE buffer[4];
+    EXPECT_FALSE(BackupRead(handle.get(), buffer, 4, &count, FALSE, FALSE, &stale));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 TEST(BackupReadTest, NeedsAReadableFileHandle)
 {
     ScratchDir dir(testsupport::PlainTestParent());

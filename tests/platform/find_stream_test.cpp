@@ -139,6 +139,20 @@ TEST(FindStreamTest, OnlyStandardLevelAndNoFlags)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
+TEST(FindStreamTest, AHandleUsedBeforeItWasClosedIsRefused)
+{
+    ScratchDir dir(testsupport::PlainTestParent());
+    WriteBytes(dir.path() / "f", "abc");
+    WIN32_FIND_STREAM_DATA data{};
+    HANDLE find = FindFirstStreamW(platform::Wide(dir.u16("f")), FindStreamInfoStandard, &data, 0);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(FindNextStreamW(find, &data));
+    EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
+    EXPECT_TRUE(FindClose(find));
+    EXPECT_FALSE(FindNextStreamW(find, &data));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
 TEST(FindStreamTest, ClosedHandleIsRefused)
 {
     ScratchDir dir(testsupport::PlainTestParent());

@@ -166,6 +166,30 @@ TEST(ResolvePathTest, ADanglingLinkIsMissingAndALoopCannotBeResolved)
     EXPECT_EQ(ResolvePath(dir.u16("a:s"), out), ERROR_CANT_RESOLVE_FILENAME);
 }
 
+TEST(ListedStreamNameTest, TypesEachNameInItsPlaceWhateverItsBytes)
+{
+    // Names of one byte a unit, of fewer units than bytes, and of bytes
+    // carried as surrogates, appended one after another to one text.
+    struct Case {
+        std::string_view name;
+        std::u16string listed;
+    };
+    const Case cases[] = {
+        {"s1", u":s1:$DATA"},
+        {"caf\xc3\xa9", u":caf\u00e9:$DATA"},
+        {"\xe9\x9b\xb2\xf0\x9f\x98\x80", u":\u96f2\U0001F600:$DATA"},
+        {"a\xff", u":a\xdcff:$DATA"},
+    };
+    std::u16string all;
+    std::u16string expected;
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::posix::ListedStreamName(c.name), c.listed);
+        platform::posix::AppendListedStreamName(all, c.name);
+        expected += c.listed;
+    }
+    EXPECT_EQ(all, expected);
+}
+
 TEST(UnfollowableReparseTextTest, IsNtfs3gsMarkOnly)
 {
     using platform::posix::IsUnfollowableReparseText;

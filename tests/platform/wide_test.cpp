@@ -1,6 +1,9 @@
 // platform/wide.h comes with the API header it builds on.
 #include "platform/win32.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,7 +33,47 @@ INSTANTIATE_TEST_SUITE_P(
                     // Bytes that are not UTF-8 travel as U+DC80..U+DCFF.
                     Utf8Case{"stray byte", "a\xff" "b", u"a\xdcff" "b"},
                     Utf8Case{"cut sequence", "\xe9\x9b", u"\xdce9\xdc9b"},
-                    Utf8Case{"overlong", "\xc0\xaf", u"\xdcc0\xdcaf"}));
+                    Utf8Case{"overlong", "\xc0\xaf", u"\xdcc0\xdcaf"},
+                    // An ASCII run, then other characters and ASCII again.
+                    Utf8Case{"ascii run, then more", "stream\xc3\xa9s\xffx", u"stream\u00e9s\xdcffx"},
+                    Utf8Case{"escape first", "\x80" "abc", u"\xdc80" "abc"}));
+
+TEST(AppendFromUtf8Test, KeepsWhatTheTextHeld)
+{
+    std::u16string text = u":";
+    platform::AppendFromUtf8(text, "name");
+    platform::AppendFromUtf8(text, "\xc3\xa9\xfe");
+    platform::AppendFromUtf8(text, "");
+    EXPECT_EQ(text, u":name\u00e9\xdcfe");
+}
+
+TEST(FromWideBoundedTest, FindsTheFirstNulAtEveryPlaceAmongAnyUnits)
+{
+    // Units with their high bit set, or one bit only, beside the NUL: a
+    // scan several units at a time must neither miss it nor see one that
+    // is not there.
+    constexpr char16_t Units[] = {u'a', 0x8000, 0xFFFF, 0x0100, 0x0001, 0xDC80, 0x00FF, 0x7FFF, u'z', 0xD800};
+    constexpr std::size_t Count = std::size(Units);
+    for (std::size_t capacity = 0; capacity <= Count; ++capacity)
+        for (std::size_t nul = 0; nul <= capacity; ++nul) {
+            WCHAR text[Count + 1] = {};
+            std::copy_n(Units, Count, text);
+            if (nul < capacity)
+                text[nul] = 0;
+            EXPECT_EQ(platform::FromWideBounded(text, capacity), std::u16string(Units, nul))
+                << "capacity " << capacity << ", NUL at " << nul;
+        }
+}
+
+TEST(AssignFromWideBoundedTest, ReplacesALongerText)
+{
+    std::u16string name = u":a longer name held before:$DATA";
+    const WCHAR text[6] = {':', 's', ':', 0, 'x', 'y'};
+    platform::AssignFromWideBounded(name, text, 6);
+    EXPECT_EQ(name, u":s:");
+    platform::AssignFromWideBounded(name, text + 4, 2);
+    EXPECT_EQ(name, u"xy");
+}
 
 TEST(FromWideBoundedTest, StopsAtTheFirstNul)
 {

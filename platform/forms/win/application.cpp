@@ -89,15 +89,22 @@ namespace {
 // The next posted message. A look that handles a message sent from another
 // thread (another program's window taking the activation sends
 // WM_ACTIVATEAPP and WM_NCACTIVATE) may come back empty although posted
-// messages wait (Wine then looks for sent messages only): the queue is
-// asked again while it says it holds posted ones, a bounded number of times.
+// messages wait (Wine then looks for sent messages only): while a mark of
+// ours is still in the queue, posted messages wait for certain, and the
+// queue is asked again, a bounded number of times.
+bool MarkWaits()
+{
+    MSG mark{};
+    return PeekMessageW(&mark, nullptr, ProcessedUpTo(), ProcessedUpTo(), PM_NOREMOVE | PM_QS_POSTMESSAGE) != 0;
+}
+
 bool PeekPosted(MSG& msg)
 {
-    constexpr int MostEmptyLooks = 64;
+    constexpr int MostEmptyLooks = 256;
     for (int look = 0; look < MostEmptyLooks; ++look) {
         if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE))
             return true;
-        if (!(HIWORD(GetQueueStatus(QS_ALLPOSTMESSAGE)) & QS_ALLPOSTMESSAGE))
+        if (!MarkWaits() && !(HIWORD(GetQueueStatus(QS_ALLPOSTMESSAGE)) & QS_ALLPOSTMESSAGE))
             return false;
     }
     return false;

@@ -3,6 +3,7 @@
 // never runs into the next head; a seek passes over data without reading
 // it and stops at the end of the current record's data.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -79,11 +80,17 @@ public:
     bool Remove(void* context)
     {
         std::lock_guard lock(mutex_);
-        return live_.erase(static_cast<BackupContext*>(context)) != 0;
+        if (live_.erase(static_cast<BackupContext*>(context)) == 0)
+            return false;
+        removals_.fetch_add(1, std::memory_order_release);
+        return true;
     }
+    // How many contexts have ended so far.
+    std::uint64_t Removals() const { return removals_.load(std::memory_order_acquire); }
 
 private:
     std::mutex mutex_;
+    std::atomic<std::uint64_t> removals_ = 0;
     std::unordered_set<BackupContext*> live_;
 };
 
@@ -179,10 +186,28 @@ BackupContext* ContextFor(const std::shared_ptr<FileObject>& file, LPVOID* conte
 // full checks then answer.
 BackupContext* ContinuedWalk(HANDLE handle, LPVOID word)
 {
+    // The pair this thread checked last holds while no context ended and
+    // no handle was removed since: a walk's calls after its first take no
+    // lock.
+    struct Checked {
+        HANDLE handle = nullptr;
+        LPVOID word = nullptr;
+        std::uint64_t contextRemovals = 0;
+        std::uint64_t handleRemovals = 0;
+    };
+    thread_local Checked last;
+    const std::uint64_t contextRemovals = Registry().Removals();
+    const std::uint64_t handleRemovals = HandleRemovals();
+    if (word && word == last.word && handle == last.handle && contextRemovals == last.contextRemovals
+        && handleRemovals == last.handleRemovals)
+        return static_cast<BackupContext*>(word);
     if (!word || !Registry().Contains(word))
         return nullptr;
     auto* context = static_cast<BackupContext*>(word);
-    return HandleNames(handle, context->file.get()) ? context : nullptr;
+    if (!HandleNames(handle, context->file.get()))
+        return nullptr;
+    last = {handle, word, contextRemovals, handleRemovals};
+    return context;
 }
 
 // The descriptor that holds the current record's data; -1 with errno set.

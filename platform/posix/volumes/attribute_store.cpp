@@ -67,12 +67,19 @@ DWORD ResolveAttributeStore(AttributeForm form, const ParsedStreamPath& parsed, 
 
 OpenResult OpenAttributeStore(AttributeForm form, const ResolvedPath& path, const OpenRequest& request)
 {
+    return OpenStreamSnapshot(path, request,
+                              [&] { return ReadAttributeStreamBytes(form, path.file, path.attribute.c_str()); });
+}
+
+OpenResult OpenStreamSnapshot(const ResolvedPath& path, const OpenRequest& request,
+                              const std::function<std::optional<std::string>()>& readBytes)
+{
     OpenResult result;
     if (!OnlyReads(request)) {
         result.error = ERROR_INVALID_NAME;
         return result;
     }
-    const auto bytes = ReadAttributeStreamBytes(form, path.file, path.attribute.c_str());
+    const auto bytes = readBytes();
     if (!bytes) {
         result.error = Win32ErrorForAttribute(errno);
         return result;

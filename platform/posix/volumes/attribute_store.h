@@ -4,6 +4,10 @@
 // of its bytes taken at the open.
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "platform/posix/volumes/dos_streams.h"
 #include "platform/posix/volumes/volume_kind.h"
 
@@ -24,6 +28,12 @@ DWORD ResolveAttributeStore(AttributeForm form, const ParsedStreamPath& parsed, 
 // ERROR_FILE_NOT_FOUND, one that may not be read ERROR_ACCESS_DENIED, one
 // over the 64 KiB Linux reads ERROR_FILE_TOO_LARGE.
 OpenResult OpenAttributeStore(AttributeForm form, const ResolvedPath& path, const OpenRequest& request);
+
+// The same open of a stream whose bytes `readBytes` gives (nullopt with
+// errno set where they cannot be read); it is called only for an open that
+// reads. For kinds whose streams are made of what an item keeps elsewhere.
+OpenResult OpenStreamSnapshot(const ResolvedPath& path, const OpenRequest& request,
+                              const std::function<std::optional<std::string>()>& readBytes);
 
 // The operations of a kind whose streams are attributes of this form.
 template <AttributeForm Form>

@@ -18,14 +18,18 @@
 
 namespace platform::posix {
 
-// The kinds, each defined in a file of its own under kinds/.
-extern const VolumeKind NtfsStreamInterfaceKind;
-extern const VolumeKind NtfsAttributesKind;
-extern const VolumeKind HiddenByMountKind;
-extern const VolumeKind SmbShareKind;
-extern const VolumeKind SambaStoreKind;
-extern const VolumeKind SambaMacClientsKind;
-extern const VolumeKind GvfsSmbShareKind;
+// The kind `name`, defined in a file of its own under kinds/, declared
+// where it is named, so that choosing a new kind takes one line here. Used
+// outside the unnamed namespace only: declared in there, the name would
+// stand for a kind of that namespace, which no kind defines (the link
+// fails).
+#define VOLUME_KIND(name) ([]() -> const VolumeKind* { \
+    extern const VolumeKind name;                       \
+    return &name;                                       \
+}())
+
+// Whether the path lies in a share the desktop's file manager opened
+// (kinds/gvfs_smb_share.cpp).
 bool IsGvfsSmbShare(const std::string& hostPath);
 
 namespace {
@@ -40,30 +44,22 @@ int HasAttribute(const std::string& hostPath, bool followLinks, const char* name
     return NoAttributeHere(errno) ? 0 : -errno;
 }
 
-// An ntfs-3g volume: whether a user.* name is answered as a stream that
-// may be there. The name asked holds a colon, which no stream name holds.
-// Linux itself answers such a query on a symbolic link with "no such
-// attribute", so a link not followed is judged by its folder.
-const VolumeKind& NtfsThreeGKind(const std::string& hostPath, bool followLinks)
-{
-    const std::string asked = followLinks ? hostPath : ParentFolder(hostPath);
-    const ssize_t size = ::getxattr(asked.c_str(), "user.velmora:probe", nullptr, 0);
-    return size >= 0 || errno == ENODATA ? NtfsAttributesKind : HiddenByMountKind;
-}
-
 // The kinds told by the file system's type alone, which asks no server.
 struct KindOfType {
     std::string_view type;
     const VolumeKind* kind;
 };
+
+} // namespace
+
 constexpr KindOfType KindsOfTypes[] = {
-    {"ntfs3", &HiddenByMountKind}, // the kernel's NTFS drivers: no way to named streams
-    {"ntfs", &HiddenByMountKind},  // the older one, or ntfs3 built to stand in for it
-    {"cifs", &SmbShareKind},       // the kernel's SMB client
-    {"smb3", &SmbShareKind},
+    {"ntfs3", VOLUME_KIND(HiddenByMountKind)}, // the kernel's NTFS drivers: no way to named streams
+    {"ntfs", VOLUME_KIND(HiddenByMountKind)},  // the older one, or ntfs3 built to stand in for it
+    {"cifs", VOLUME_KIND(SmbShareKind)},       // the kernel's SMB client
+    {"smb3", VOLUME_KIND(SmbShareKind)},
 };
 
-const VolumeKind* KindOfFileSystem(const std::string& type)
+static const VolumeKind* KindOfFileSystem(const std::string& type)
 {
     for (const KindOfType& known : KindsOfTypes)
         if (known.type == type)
@@ -71,31 +67,40 @@ const VolumeKind* KindOfFileSystem(const std::string& type)
     return nullptr;
 }
 
-} // namespace
+// An ntfs-3g volume: whether a user.* name is answered as a stream that
+// may be there. The name asked holds a colon, which no stream name holds.
+// Linux itself answers such a query on a symbolic link with "no such
+// attribute", so a link not followed is judged by its folder.
+static const VolumeKind* NtfsThreeGKind(const std::string& hostPath, bool followLinks)
+{
+    const std::string asked = followLinks ? hostPath : ParentFolder(hostPath);
+    const ssize_t size = ::getxattr(asked.c_str(), "user.velmora:probe", nullptr, 0);
+    return size >= 0 || errno == ENODATA ? VOLUME_KIND(NtfsAttributesKind) : VOLUME_KIND(HiddenByMountKind);
+}
 
 VolumeChoice ChooseVolumeKind(const std::string& hostPath, bool followLinks)
 {
     if (const VolumeKind* byType = KindOfFileSystem(FileSystemTypeOfPath(hostPath)))
         return {byType, 0};
     if (IsGvfsSmbShare(hostPath))
-        return {&GvfsSmbShareKind, 0};
+        return {VOLUME_KIND(GvfsSmbShareKind), 0};
     const int listed = HasAttribute(hostPath, followLinks, "ntfs.streams.list");
     if (listed < 0)
         return {nullptr, -listed};
     if (listed > 0)
-        return {&NtfsStreamInterfaceKind, 0};
+        return {VOLUME_KIND(NtfsStreamInterfaceKind), 0};
     const int ntfsThreeG = HasAttribute(hostPath, followLinks, "system.ntfs_attrib");
     if (ntfsThreeG < 0)
         return {nullptr, -ntfsThreeG};
     if (ntfsThreeG > 0)
-        return {&NtfsThreeGKind(hostPath, followLinks), 0};
-    return {&SambaMacClientsKind, 0};
+        return {NtfsThreeGKind(hostPath, followLinks), 0};
+    return {VOLUME_KIND(SambaMacClientsKind), 0};
 }
 
 const VolumeKind& VolumeKindOfOpenFile(int fd)
 {
     const VolumeKind* byType = KindOfFileSystem(FileSystemTypeOfFile(fd));
-    return byType ? *byType : SambaStoreKind;
+    return byType ? *byType : *VOLUME_KIND(SambaStoreKind);
 }
 
 } // namespace platform::posix

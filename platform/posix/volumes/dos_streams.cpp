@@ -71,7 +71,11 @@ ssize_t IntoBuffer(Buffer& buffer, std::size_t initial, Call call)
 
 bool NameWindowsCannotHold(std::string_view name)
 {
-    return name.empty() || name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
+    // One pass over the name's bytes (find_first_of would search the set
+    // of four for each byte).
+    return name.empty() || std::any_of(name.begin(), name.end(), [](char c) {
+        return c == '/' || c == '\\' || c == ':' || c == '\0';
+    });
 }
 
 // A file server's stream: its value read whole, as only its last byte

@@ -17,13 +17,13 @@
 #include <cerrno>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/posix/errors.h"
 #include "platform/posix/volumes/apple_double.h"
+#include "platform/posix/volumes/attribute_store.h"
 #include "platform/posix/volumes/volume_kind.h"
 #include "platform/wide.h"
 
@@ -247,50 +247,11 @@ DWORD ResolveStream(const ParsedStreamPath& parsed, const StreamItem& item, Reso
                                                                                         : ERROR_INVALID_NAME;
 }
 
-bool OnlyReads(const OpenRequest& request)
-{
-    return !(request.access & (GENERIC_WRITE | DELETE))
-        && (request.disposition == OPEN_EXISTING || request.disposition == OPEN_ALWAYS);
-}
-
-// The stream's bytes as a sealed anonymous file, as the store opens its own.
-UniqueFd SealedSnapshot(const std::string& bytes)
-{
-    UniqueFd fd(::memfd_create("velmora-mac-stream", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    for (std::size_t done = 0; fd.valid() && done < bytes.size();) {
-        const ssize_t put = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return UniqueFd();
-        done += static_cast<std::size_t>(put);
-    }
-    if (fd.valid()
-        && (::lseek(fd.get(), 0, SEEK_SET) < 0
-            || ::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) < 0))
-        return UniqueFd();
-    return fd;
-}
-
 OpenResult OpenStream(const ResolvedPath& path, const OpenRequest& request)
 {
     if (path.attribute != MetadataAttribute && path.attribute != SidecarMark)
         return SambaStoreKind.openStream(path, request);
-    OpenResult result;
-    const auto bytes = OnlyReads(request) ? ReadStreamBytes(path.file, path.attribute.c_str()) : std::nullopt;
-    UniqueFd fd = bytes ? SealedSnapshot(*bytes) : UniqueFd();
-    if (!fd.valid()) {
-        result.error = !OnlyReads(request) ? ERROR_INVALID_NAME : Win32ErrorForAttribute(errno);
-        return result;
-    }
-    auto file = std::make_shared<FileObject>();
-    file->fd = std::move(fd);
-    file->access = request.access;
-    file->hostPath = path.host;
-    file->stream = path.stream;
-    result.error = request.disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
-    result.file = std::move(file);
-    return result;
+    return OpenStreamSnapshot(path, request, [&] { return ReadStreamBytes(path.file, path.attribute.c_str()); });
 }
 
 // What the server keeps but cannot read itself: no row, and what stands in
