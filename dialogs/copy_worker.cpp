@@ -1,5 +1,6 @@
 #include "dialogs/copy_worker.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,29 +19,27 @@ using Clock = std::chrono::steady_clock;
 using runtime::TFileMode;
 using runtime::TFileStream;
 
-enum Step : int { NoStep, OpenSourceStep, CreateDestinationStep, CopyChunkStep, FinishStep, ReleaseStep };
+enum Step : int { NoStep, OpenSourceStep, CreateDestinationStep, ChunksStep, FinishStep, ReleaseStep };
 
-// A step's end is looked for without sleeping for this long, and the
-// worker looks for the next step as long: a chunk through FUSE takes tens
-// of microseconds, as long as waking a sleeping thread on a busy machine.
-// The looking yields the processor to any other thread that needs it.
-constexpr auto SpinFor = std::chrono::microseconds(200);
-// How often a wait lets the window's messages through.
+// How often a wait lets the window's messages through. A window waiting
+// for a chunk is woken earlier only when the worker is half its lead
+// ahead or has stopped: the bar follows the copy within this time.
 constexpr auto PassMessagesEvery = std::chrono::milliseconds(10);
 // How long the end of a copy waits for the worker to close its files and
 // end before leaving it to finish alone.
 constexpr auto CloseWaitOnCancel = std::chrono::milliseconds(100);
 
-template <typename Ready>
-bool SpinUntil(Ready ready)
+// Reads until `count` bytes are in or the source has no more.
+DWORD ReadChunk(TFileStream& source, std::byte* buffer, DWORD count)
 {
-    const auto until = Clock::now() + SpinFor;
-    while (!ready()) {
-        if (Clock::now() > until)
-            return false;
-        std::this_thread::yield();
+    DWORD got = 0;
+    while (got < count) {
+        const DWORD read = source.Read(buffer + got, count - got);
+        if (read == 0)
+            break;
+        got += read;
     }
-    return true;
+    return got;
 }
 
 } // namespace
@@ -58,42 +57,41 @@ struct TCopyWorker::TShared {
     std::optional<TFileStream> Source;
     std::optional<TFileStream> Destination;
     std::array<std::byte, CopyChunkSize> Buffer{};
-    DWORD Count = 0;
-    DWORD Got = 0;
+    std::int64_t Size = 0;
     std::exception_ptr Error;
     std::atomic<TCopySide> Busy{TCopySide::None};
 
-    // The hand-over.
+    // The chunks: what the destination has taken, the chunk the window has
+    // reached, and how the worker's run of them ended. ChunkError is set
+    // before ChunksStopped and read by the window only after it.
+    std::atomic<std::int64_t> Written{0};
+    std::atomic<std::int64_t> Reached{0};
+    std::atomic<bool> ChunksStopped{false};
+    std::atomic<bool> StopChunks{false};
+    std::exception_ptr ChunkError;
+
+    // The hand-over. Each side says when it sleeps, so that the other
+    // takes the mutex and notifies only then.
     std::mutex Mutex;
-    std::condition_variable Wake;    // for the worker: a step, or the end
-    std::condition_variable Done;    // for the window: the step, or the worker, ended
+    std::condition_variable Wake;    // for the worker: a step, room ahead, or the end
+    std::condition_variable Done;    // for the window: the step, a chunk, or the worker, ended
     std::atomic<int> Request{NoStep};
     std::atomic<bool> StepDone{false};
     std::atomic<bool> Quit{false};
     std::atomic<bool> Ended{false};
+    std::atomic<bool> WindowSleeps{false};
+    std::atomic<bool> WorkerSleeps{false};
 
     void Serve();
     int AwaitRequest();
     void Perform(int step);
+    void CopyChunks();
+    bool AwaitRoom(std::int64_t chunk);
+    void WakeWindowWhenAhead(std::int64_t chunks);
+    void WakeWorkerWhenRoom(std::int64_t reached);
     void Signal(std::atomic<bool>& flag);
+    void Tell(std::atomic<bool>& flag);
 };
-
-namespace {
-
-// Reads until `count` bytes are in or the source has no more.
-DWORD ReadChunk(TFileStream& source, std::byte* buffer, DWORD count)
-{
-    DWORD got = 0;
-    while (got < count) {
-        const DWORD read = source.Read(buffer + got, count - got);
-        if (read == 0)
-            break;
-        got += read;
-    }
-    return got;
-}
-
-} // namespace
 
 void TCopyWorker::TShared::Signal(std::atomic<bool>& flag)
 {
@@ -104,14 +102,75 @@ void TCopyWorker::TShared::Signal(std::atomic<bool>& flag)
     Done.notify_one();
 }
 
+// Sets `flag` for the worker and wakes it.
+void TCopyWorker::TShared::Tell(std::atomic<bool>& flag)
+{
+    {
+        std::lock_guard lock(Mutex);
+        flag = true;
+    }
+    Wake.notify_one();
+}
+
 int TCopyWorker::TShared::AwaitRequest()
 {
-    const auto asked = [this] { return Quit || Request != NoStep; };
-    if (!SpinUntil(asked)) {
-        std::unique_lock lock(Mutex);
-        Wake.wait(lock, asked);
-    }
+    std::unique_lock lock(Mutex);
+    Wake.wait(lock, [this] { return Quit || Request != NoStep; });
     return Quit ? NoStep : Request.exchange(NoStep);
+}
+
+// Waits until `chunk` is within the lead allowed over the window; false
+// when the chunks are to stop.
+bool TCopyWorker::TShared::AwaitRoom(std::int64_t chunk)
+{
+    const auto go = [this, chunk] { return Quit || StopChunks || chunk - Reached < CopyChunksAhead; };
+    if (!go()) {
+        std::unique_lock lock(Mutex);
+        WorkerSleeps = true;
+        // The window may be asleep too, waiting for a chunk already done.
+        Done.notify_one();
+        Wake.wait(lock, go);
+        WorkerSleeps = false;
+    }
+    return !Quit && !StopChunks;
+}
+
+// Both flags and counters are sequentially consistent: either the sleeper
+// sees the new count before it sleeps, or the other side sees it asleep.
+void TCopyWorker::TShared::WakeWindowWhenAhead(std::int64_t chunks)
+{
+    if (WindowSleeps && chunks - Reached >= CopyChunksAhead / 2) {
+        { std::lock_guard lock(Mutex); }
+        Done.notify_one();
+    }
+}
+
+void TCopyWorker::TShared::WakeWorkerWhenRoom(std::int64_t reached)
+{
+    if (WorkerSleeps && (Written + CopyChunkSize - 1) / CopyChunkSize - reached <= CopyChunksAhead / 2) {
+        { std::lock_guard lock(Mutex); }
+        Wake.notify_one();
+    }
+}
+
+void TCopyWorker::TShared::CopyChunks()
+{
+    std::int64_t written = 0;
+    for (std::int64_t chunk = 0; written < Size && AwaitRoom(chunk); ++chunk) {
+        const DWORD count = static_cast<DWORD>(std::min<std::int64_t>(CopyChunkSize, Size - written));
+        Busy = TCopySide::Source;
+        const DWORD got = ReadChunk(*Source, Buffer.data(), count);
+        Busy = TCopySide::Destination;
+        // Only the bytes that came are written, never what a previous
+        // chunk left in the buffer.
+        Destination->WriteBuffer(Buffer.data(), got);
+        Busy = TCopySide::None;
+        written += got;
+        Written = written;
+        if (got < count)
+            break;
+        WakeWindowWhenAhead(chunk + 1);
+    }
 }
 
 void TCopyWorker::TShared::Perform(int step)
@@ -125,13 +184,13 @@ void TCopyWorker::TShared::Perform(int step)
         Busy = TCopySide::Destination;
         Destination.emplace(DestinationPath, TFileMode::Create);
         break;
-    case CopyChunkStep:
-        Busy = TCopySide::Source;
-        Got = ReadChunk(*Source, Buffer.data(), Count);
-        Busy = TCopySide::Destination;
-        // Only the bytes that came are written, never what a previous
-        // chunk left in the buffer.
-        Destination->WriteBuffer(Buffer.data(), Got);
+    case ChunksStep:
+        try {
+            CopyChunks();
+        } catch (...) {
+            ChunkError = std::current_exception();
+        }
+        ChunksStopped = true;
         break;
     case FinishStep:
         Busy = TCopySide::Destination;
@@ -170,6 +229,50 @@ void TCopyWorker::TShared::Serve()
     Signal(Ended);
 }
 
+namespace {
+
+// Waits on `shared.Done` until `ready`, letting the window's messages
+// through every PassMessagesEvery and naming the side that does not
+// answer; false when the user cancels.
+template <typename Ready>
+bool AwaitWithWindow(TCopyWorker::TShared& shared, Ready ready, TCopyWaiter& waiter)
+{
+    if (ready())
+        return true;
+    TCopySide watched = TCopySide::None;
+    bool shown = false;
+    auto since = Clock::now();
+    for (;;) {
+        {
+            std::unique_lock lock(shared.Mutex);
+            shared.WindowSleeps = true;
+            const bool came = shared.Done.wait_for(lock, PassMessagesEvery, ready);
+            shared.WindowSleeps = false;
+            if (came)
+                break;
+        }
+        waiter.LetMessagesThrough();
+        if (waiter.CancelRequested())
+            return false;
+        const TCopySide busy = shared.Busy;
+        if (busy != watched) {
+            watched = busy;
+            since = Clock::now();
+            if (std::exchange(shown, false))
+                waiter.ShowWaiting(TCopySide::None);
+        } else if (!shown && busy != TCopySide::None &&
+                   Clock::now() - since > std::chrono::milliseconds(WaitingShownAfterMs)) {
+            shown = true;
+            waiter.ShowWaiting(busy);
+        }
+    }
+    if (shown)
+        waiter.ShowWaiting(TCopySide::None);
+    return true;
+}
+
+} // namespace
+
 TCopyWorker::TCopyWorker(const std::u16string& sourcePath, const std::u16string& destinationPath)
     : shared_(std::make_shared<TShared>(sourcePath, destinationPath)),
       thread_([shared = shared_] { shared->Serve(); })
@@ -178,14 +281,10 @@ TCopyWorker::TCopyWorker(const std::u16string& sourcePath, const std::u16string&
 
 TCopyWorker::~TCopyWorker()
 {
-    {
-        std::lock_guard lock(shared_->Mutex);
-        shared_->Quit = true;
-    }
-    shared_->Wake.notify_one();
+    shared_->Tell(shared_->Quit);
     std::unique_lock lock(shared_->Mutex);
-    // An idle worker ends at once, unless closing its files blocks as any
-    // call may (a server that no longer answers).
+    // An idle worker ends at once, one amid the chunks after its current
+    // one, unless a call blocks (a server that no longer answers).
     if (shared_->Done.wait_for(lock, CloseWaitOnCancel, [this] { return shared_->Ended.load(); })) {
         lock.unlock();
         thread_.join();
@@ -195,59 +294,68 @@ TCopyWorker::~TCopyWorker()
     }
 }
 
+bool TCopyWorker::AwaitStep(TCopyWaiter& waiter)
+{
+    TShared& shared = *shared_;
+    if (!stepPending_)
+        return true;
+    if (!AwaitWithWindow(shared, [&shared] { return shared.StepDone.load(); }, waiter))
+        return false;
+    stepPending_ = false;
+    if (shared.Error)
+        std::rethrow_exception(std::exchange(shared.Error, nullptr));
+    return true;
+}
+
 bool TCopyWorker::Run(int step, TCopyWaiter& waiter)
 {
     TShared& shared = *shared_;
+    // Chunks still running end before the next step.
+    if (stepPending_)
+        shared.Tell(shared.StopChunks);
+    if (!AwaitStep(waiter))
+        return false;
     shared.StepDone = false;
     {
         std::lock_guard lock(shared.Mutex);
         shared.Request = step;
     }
     shared.Wake.notify_one();
-    const auto done = [&shared] { return shared.StepDone.load(); };
-    if (!SpinUntil(done)) {
-        TCopySide watched = TCopySide::None;
-        bool shown = false;
-        auto since = Clock::now();
-        for (;;) {
-            {
-                std::unique_lock lock(shared.Mutex);
-                if (shared.Done.wait_for(lock, PassMessagesEvery, done))
-                    break;
-            }
-            waiter.LetMessagesThrough();
-            if (waiter.CancelRequested())
-                return false;
-            const TCopySide busy = shared.Busy;
-            if (busy != watched) {
-                watched = busy;
-                since = Clock::now();
-                if (std::exchange(shown, false))
-                    waiter.ShowWaiting(TCopySide::None);
-            } else if (!shown && busy != TCopySide::None &&
-                       Clock::now() - since > std::chrono::milliseconds(WaitingShownAfterMs)) {
-                shown = true;
-                waiter.ShowWaiting(busy);
-            }
-        }
-        if (shown)
-            waiter.ShowWaiting(TCopySide::None);
-    }
-    if (shared.Error)
-        std::rethrow_exception(std::exchange(shared.Error, nullptr));
-    return true;
+    stepPending_ = true;
+    return AwaitStep(waiter);
 }
 
 bool TCopyWorker::OpenSource(TCopyWaiter& waiter) { return Run(OpenSourceStep, waiter); }
 
 bool TCopyWorker::CreateDestination(TCopyWaiter& waiter) { return Run(CreateDestinationStep, waiter); }
 
-bool TCopyWorker::CopyChunk(DWORD count, DWORD& got, TCopyWaiter& waiter)
+void TCopyWorker::StartChunks(std::int64_t size)
 {
-    shared_->Count = count;
-    if (!Run(CopyChunkStep, waiter))
+    TShared& shared = *shared_;
+    shared.Size = size;
+    shared.StepDone = false;
+    {
+        std::lock_guard lock(shared.Mutex);
+        shared.Request = ChunksStep;
+    }
+    shared.Wake.notify_one();
+    stepPending_ = true;
+}
+
+bool TCopyWorker::AwaitChunk(std::int64_t index, DWORD& got, TCopyWaiter& waiter)
+{
+    TShared& shared = *shared_;
+    shared.Reached = index;
+    shared.WakeWorkerWhenRoom(index);
+    const std::int64_t start = index * CopyChunkSize;
+    const std::int64_t end = std::min<std::int64_t>(start + CopyChunkSize, shared.Size);
+    if (!AwaitWithWindow(shared, [&shared, end] { return shared.Written >= end || shared.ChunksStopped; }, waiter))
         return false;
-    got = shared_->Got;
+    // Read after the stop was seen: the last count and the error are in.
+    const std::int64_t written = std::min(shared.Written.load(), end);
+    if (written < end && shared.ChunkError)
+        std::rethrow_exception(std::exchange(shared.ChunkError, nullptr));
+    got = static_cast<DWORD>(std::max<std::int64_t>(written - start, 0));
     return true;
 }
 

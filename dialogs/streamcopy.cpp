@@ -33,17 +33,19 @@ std::u16string PartialFileNote(std::int64_t written, std::int64_t size, const st
     throw runtime::EReadError(runtime::FileErrorMessage(u"Cannot read", sourcePath, ERROR_HANDLE_EOF));
 }
 
-// The chunks, then the flush and close; false when cancelled. `written`
-// follows what the destination has taken.
+// The chunks, copied by the worker while this loop follows them one by
+// one, then the flush and close; false when cancelled. `written` follows
+// what the destination has taken of the chunks shown.
 bool CopyChunks(TCopyWorker& worker, const std::u16string& sourcePath, std::int64_t size, TCopyEvents& events,
                 std::int64_t& written)
 {
+    worker.StartChunks(size);
     std::int64_t remaining = size;
-    while (remaining > 0 && !events.CancelRequested()) {
+    for (std::int64_t index = 0; remaining > 0 && !events.CancelRequested(); ++index) {
         events.LetMessagesThrough();
         const DWORD chunk = remaining >= CopyChunkSize ? CopyChunkSize : static_cast<DWORD>(remaining);
         DWORD got = 0;
-        if (!worker.CopyChunk(chunk, got, events))
+        if (!worker.AwaitChunk(index, got, events))
             return false;
         written += got;
         events.LetMessagesThrough();

@@ -155,20 +155,22 @@ TEST_F(SaveProgFormTest, LargeStreamShowsOneAfterItsFirstChunk)
     EXPECT_EQ(Run(form, 100000000), forms::mrCancel);
     EXPECT_EQ(firstShown, 1);
     // The bar shows the first chunk the destination took; while the window
-    // looks, the next chunk may be on its way on the copy's own thread.
+    // looks, the copy's own thread may be ahead by at most its lead.
     EXPECT_GE(writtenThen, 4096u);
-    EXPECT_LE(writtenThen, 8192u);
+    EXPECT_LE(writtenThen, static_cast<std::uintmax_t>(dialogs::CopyChunksAhead) * 4096);
 }
 
 TEST_F(SaveProgFormTest, CancelDuringTheCopyClosesWithTwoAndKeepsThePartialFile)
 {
-    const std::string bytes = BlockPattern(1000000);
+    // Longer than the copy's thread may run ahead of the bar.
+    const std::string bytes = BlockPattern(8 * 1024 * 1024);
     MakeSource(bytes);
     ProbedProgForm form(AtTenPercent([](forms::TForm& shown) { td::Click(CancelBtn(shown)); }));
 
-    EXPECT_EQ(Run(form, 1000000), forms::mrCancel);
+    EXPECT_EQ(Run(form, static_cast<std::int64_t>(bytes.size())), forms::mrCancel);
     const std::string kept = ReadBytes(target);
-    EXPECT_GE(kept.size(), 100000u);
+    // The bar never shows more than the destination took.
+    EXPECT_GE(kept.size(), bytes.size() / 10);
     EXPECT_LT(kept.size(), bytes.size());
     EXPECT_EQ(kept.size() % 4096, 0u);
     EXPECT_TRUE(IsPrefix(kept, bytes));
@@ -271,7 +273,8 @@ TEST_P(SaveProgFormSourceChangeTest, ReportsTheFailureAndNeverShowsOk)
 {
     if (testsupport::RunningUnderWine())
         GTEST_SKIP() << "the system keeps others from changing a source the copy holds without sharing";
-    const std::string bytes = BlockPattern(1000000);
+    // Longer than the copy's thread may run ahead of the bar.
+    const std::string bytes = BlockPattern(4000000);
     MakeSource(bytes);
     ProbedProgForm form([&](ProbedProgForm& shown) {
         if (Bar(shown) == 0)
@@ -280,10 +283,10 @@ TEST_P(SaveProgFormSourceChangeTest, ReportsTheFailureAndNeverShowsOk)
         return false;
     });
 
-    EXPECT_EQ(RunExpectingReport(form, 1000000), forms::mrCancel);
+    EXPECT_EQ(RunExpectingReport(form, 4000000), forms::mrCancel);
     EXPECT_THAT(Report(), ::testing::StartsWith("Cannot read file \""));
     const std::string kept = ReadBytes(target);
-    EXPECT_THAT(Report(), ::testing::HasSubstr(GetParam().ReportEnd + PartialNote(kept.size(), 1000000)));
+    EXPECT_THAT(Report(), ::testing::HasSubstr(GetParam().ReportEnd + PartialNote(kept.size(), 4000000)));
     EXPECT_FALSE(finishedAfterReport);
     EXPECT_TRUE(stoppedLook);
     EXPECT_TRUE(IsPrefix(kept, bytes));
@@ -292,7 +295,7 @@ TEST_P(SaveProgFormSourceChangeTest, ReportsTheFailureAndNeverShowsOk)
 INSTANTIATE_TEST_SUITE_P(
     Changes, SaveProgFormSourceChangeTest,
     ::testing::Values(
-        ChangeCase{"Shrunk", [](const fs::path&, const fs::path& source) { fs::resize_file(source, 20000); },
+        ChangeCase{"Shrunk", [](const fs::path&, const fs::path& source) { fs::resize_file(source, 2000000); },
                    "Reached the end of the file"},
         ChangeCase{"Removed", [](const fs::path& carrier, const fs::path&) { fs::remove(carrier); },
                    "The system cannot find the file specified"}),

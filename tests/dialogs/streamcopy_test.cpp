@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -138,16 +140,84 @@ TEST(CopyStreamTest, CancelStopsBeforeTheNextChunkAndKeepsWhatWasWritten)
 {
     REQUIRE_NTFS();
     ScratchDir dir(testsupport::NtfsTestParent());
-    const std::string bytes = BlockPattern(1000000);
+    // Longer than the worker may run ahead of the window.
+    const std::string bytes = BlockPattern(8 * 1024 * 1024);
     const fs::path source = MakeStream(dir, bytes);
     const fs::path target = dir.path() / "saved.bin";
 
     RecordingEvents events;
     events.AfterChunk = [&](std::size_t chunks) { events.Cancel = chunks == 3; };
-    CopyStream(U16(source), U16(target), 1000000, events);
+    CopyStream(U16(source), U16(target), static_cast<std::int64_t>(bytes.size()), events);
 
     EXPECT_EQ(events.Percents.size(), 3u);
-    EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, 3 * 4096)));
+    // The chunks shown, and at most the worker's lead beyond the third.
+    const std::string kept = ReadBytes(target);
+    EXPECT_GE(kept.size(), 3u * 4096);
+    EXPECT_LE(kept.size(), static_cast<std::size_t>(2 + dialogs::CopyChunksAhead) * 4096);
+    EXPECT_EQ(kept.size() % 4096, 0u);
+    EXPECT_TRUE(IsPrefix(kept, bytes));
+}
+
+TEST(CopyStreamTest, CancelWhileTheWorkerIsAheadKeepsItsLeadAndNoMore)
+{
+    REQUIRE_NTFS();
+    ScratchDir dir(testsupport::NtfsTestParent());
+    const std::string bytes = BlockPattern(8 * 1024 * 1024);
+    const fs::path source = MakeStream(dir, bytes);
+    const fs::path target = dir.path() / "saved.bin";
+    // With three chunks shown, the third still being looked at, the worker
+    // may finish the lead beyond the second, and waits there.
+    const std::uintmax_t lead = static_cast<std::uintmax_t>(2 + dialogs::CopyChunksAhead) * 4096;
+
+    RecordingEvents events;
+    events.AfterChunk = [&](std::size_t chunks) {
+        if (chunks != 3)
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (fs::file_size(target) < lead && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Time to go further, were it allowed to.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        events.Cancel = true;
+    };
+    CopyStream(U16(source), U16(target), static_cast<std::int64_t>(bytes.size()), events);
+
+    EXPECT_EQ(events.Percents.size(), 3u);
+    EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, lead)));
+}
+
+TEST(CopyStreamTest, FailureAheadOfTheWindowIsRaisedAtItsChunkWithWhatWasWritten)
+{
+    REQUIRE_NTFS();
+    std::string noLimit;
+    if (!exporttest::FileSizeLimit::Supported(&noLimit))
+        GTEST_SKIP() << noLimit;
+    ScratchDir dir(testsupport::NtfsTestParent());
+    const std::string bytes = BlockPattern(1000000);
+    const fs::path source = MakeStream(dir, bytes);
+    const fs::path target = dir.path() / "saved.bin";
+
+    RecordingEvents events;
+    // The window dawdles after its first chunk: the worker reaches the
+    // limit meanwhile and stops there.
+    events.AfterChunk = [&](std::size_t chunks) {
+        if (chunks == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    try {
+        exporttest::FileSizeLimit limit(100 * 4096);
+        CopyStream(U16(source), U16(target), 1000000, events);
+        FAIL() << "no error raised";
+    } catch (const runtime::EWriteError& error) {
+        EXPECT_THAT(error.what(), ::testing::EndsWith(". 409600 of 1000000 bytes were written; the partial file "
+                                                      "is left at \"" +
+                                                      target.string() + "\"."));
+    }
+    // Every chunk the destination took was shown, one by one, and no more.
+    ASSERT_EQ(events.Percents.size(), 100u);
+    EXPECT_EQ(events.Percents.back(), dialogs::CopyPercent(1000000, 1000000 - 409600));
+    EXPECT_GE(events.MessagePasses, 3 * 100);
+    EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, 100 * 4096)));
 }
 
 TEST(CopyStreamTest, MissingSourceRaisesOpenErrorAndCreatesNothing)
@@ -192,37 +262,43 @@ TEST(CopyStreamTest, SourceThatShrinksEndsTheCopyWithoutStaleBytes)
 {
     REQUIRE_NTFS();
     ScratchDir dir(testsupport::NtfsTestParent());
-    const std::string bytes = BlockPattern(1000000);
+    const std::string bytes = BlockPattern(4000000);
     const fs::path source = MakeStream(dir, bytes);
     const fs::path target = dir.path() / "saved.bin";
+    // Cut beyond what the worker may have read when two chunks are shown:
+    // the chunk after the last whole one brings 1808 bytes.
+    constexpr std::size_t whole = 2 + dialogs::CopyChunksAhead + 8;
+    constexpr std::size_t cut = whole * 4096 + 1808;
 
     RecordingEvents events;
     std::error_code refused;
     events.AfterChunk = [&](std::size_t chunks) {
         if (chunks == 2)
-            fs::resize_file(source, 10000, refused);
+            fs::resize_file(source, cut, refused);
     };
     try {
-        CopyStream(U16(source), U16(target), 1000000, events);
+        CopyStream(U16(source), U16(target), 4000000, events);
         if (refused)
             GTEST_SKIP() << "the system keeps others from shrinking a source held without sharing";
         FAIL() << "no error raised";
     } catch (const runtime::EReadError& error) {
         EXPECT_THAT(error.what(), ::testing::HasSubstr(source.filename().string() + "\". "));
-        EXPECT_THAT(error.what(), ::testing::EndsWith("Reached the end of the file. 10000 of 1000000 bytes were "
-                                                      "written; the partial file is left at \"" +
+        EXPECT_THAT(error.what(), ::testing::EndsWith("Reached the end of the file. " + std::to_string(cut) +
+                                                      " of 4000000 bytes were written; the partial file is "
+                                                      "left at \"" +
                                                       target.string() + "\"."));
     }
-    // The third chunk brought 1808 bytes; nothing else was written.
-    EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, 10000)));
-    EXPECT_EQ(events.Percents.size(), 2u);
+    // Nothing but the source's bytes was written.
+    EXPECT_TRUE(SameBytes(ReadBytes(target), bytes.substr(0, cut)));
+    EXPECT_EQ(events.Percents.size(), whole);
 }
 
 TEST(CopyStreamTest, SourceRemovedDuringTheCopyRaisesReadError)
 {
     REQUIRE_NTFS();
     ScratchDir dir(testsupport::NtfsTestParent());
-    const std::string bytes = BlockPattern(1000000);
+    // Longer than the worker may run ahead of the window.
+    const std::string bytes = BlockPattern(4000000);
     const fs::path source = MakeStream(dir, bytes);
     const fs::path target = dir.path() / "saved.bin";
 
@@ -233,7 +309,7 @@ TEST(CopyStreamTest, SourceRemovedDuringTheCopyRaisesReadError)
             fs::remove(dir.path() / "carrier.txt", refused);
     };
     try {
-        CopyStream(U16(source), U16(target), 1000000, events);
+        CopyStream(U16(source), U16(target), 4000000, events);
         if (refused)
             GTEST_SKIP() << "the system keeps others from removing a source held without sharing";
         FAIL() << "no error raised";

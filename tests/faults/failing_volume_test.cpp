@@ -174,6 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, BlockedCall,
     ::testing::Values(
         BlockCase{"write", "--block=write@65536", Side::Destination, u"Waiting for the destination to answer\u2026", 6},
+        // 48 chunks make 19 %, 49 make 20 %: the bar tells exactly which
+        // chunks the destination took, the copy's thread ahead or not.
+        BlockCase{"write_at_a_step_of_the_bar", "--block=write@196608", Side::Destination,
+                  u"Waiting for the destination to answer\u2026", 19},
         BlockCase{"flush", "--block=fsync", Side::Destination, u"Waiting for the destination to answer\u2026", 100},
         BlockCase{"read", "--block=read@65536", Side::Source, u"Waiting for the source to answer\u2026", 6}),
     [](const auto& test) { return std::string(test.param.name); });

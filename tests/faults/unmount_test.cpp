@@ -78,9 +78,13 @@ TEST_P(VolumeTaken, DuringACopy)
     const char* verb = side == Side::Source ? "Cannot read" : "Cannot write";
     const fs::path failing = side == Side::Source ? fs::path(carrier.string() + ":big:$DATA") : saved;
     // The driver's end leaves the volume's files unreachable (ENOTCONN):
-    // the device is no longer there.
-    EXPECT_THAT(run.report, ::testing::StartsWith(std::string(verb) + " file \"" + failing.string() + "\". " +
-                                                  faults::SystemText(ERROR_DEV_NOT_EXIST) + ". "));
+    // the device is no longer there. A call the copy's thread had already
+    // made when the driver ended is aborted instead (ECONNABORTED); the
+    // copy runs its chunks back to back, so either may come first.
+    const std::string failed = std::string(verb) + " file \"" + failing.string() + "\". ";
+    EXPECT_THAT(run.report,
+                ::testing::AnyOf(::testing::StartsWith(failed + faults::SystemText(ERROR_DEV_NOT_EXIST) + ". "),
+                                 ::testing::StartsWith(failed + faults::SystemText(ERROR_CONNECTION_ABORTED) + ". ")));
     EXPECT_THAT(run.report, ::testing::EndsWith(" of " + std::to_string(StreamBytes) +
                                                 " bytes were written; the partial file is left at \"" +
                                                 saved.string() + "\"."));
