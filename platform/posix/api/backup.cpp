@@ -31,8 +31,9 @@ struct BackupContext {
     std::uint64_t pos = 0;   // bytes of it consumed, head and name included
     UniqueFd streamFd;       // its named stream, once opened
     std::optional<std::string> attributeBytes; // its attribute's stream bytes, once read
+    const BackupRecord* current = nullptr;     // records.list[index], null past the last
 
-    const BackupRecord* Current() const { return index < records.list.size() ? &records.list[index] : nullptr; }
+    const BackupRecord* Current() const { return current; }
     std::uint64_t DataPos() const { return pos - head.size(); }
     std::uint64_t DataLeft() const
     {
@@ -46,11 +47,14 @@ struct BackupContext {
     void Enter(std::size_t newIndex)
     {
         index = newIndex;
+        current = index < records.list.size() ? &records.list[index] : nullptr;
         pos = 0;
-        streamFd.reset();
-        attributeBytes.reset();
-        if (Current())
-            EncodeRecordHead(*Current(), records.Name(*Current()), head);
+        if (streamFd.valid())
+            streamFd.reset();
+        if (attributeBytes)
+            attributeBytes.reset();
+        if (current)
+            EncodeRecordHead(*current, records.Name(*current), head);
         else
             head.clear();
     }
@@ -82,15 +86,15 @@ public:
         std::lock_guard lock(mutex_);
         if (live_.erase(static_cast<BackupContext*>(context)) == 0)
             return false;
-        removals_.fetch_add(1, std::memory_order_release);
+        removals.fetch_add(1, std::memory_order_release);
         return true;
     }
-    // How many contexts have ended so far.
-    std::uint64_t Removals() const { return removals_.load(std::memory_order_acquire); }
+    // How many contexts have ended so far; outside the registry, so a
+    // walk's calls read it without the registry's guarded set-up.
+    static constinit inline std::atomic<std::uint64_t> removals = 0;
 
 private:
     std::mutex mutex_;
-    std::atomic<std::uint64_t> removals_ = 0;
     std::unordered_set<BackupContext*> live_;
 };
 
@@ -181,33 +185,43 @@ BackupContext* ContextFor(const std::shared_ptr<FileObject>& file, LPVOID* conte
     return existing;
 }
 
-// The context of a walk under way on the file the handle names; null when
-// the word is no live context or the handle names another file, which the
-// full checks then answer.
-BackupContext* ContinuedWalk(HANDLE handle, LPVOID word)
+// The pair (handle, context) this thread checked last, with the counts of
+// removals it was checked under: it holds while no context ended and no
+// handle was removed since, so a walk's calls after its first take no lock.
+struct CheckedPair {
+    HANDLE handle = nullptr;
+    LPVOID word = nullptr;
+    std::uint64_t contextRemovals = 0;
+    std::uint64_t handleRemovals = 0;
+};
+thread_local constinit CheckedPair lastChecked;
+
+// The full check of a pair the thread has not checked last, kept as the
+// new last pair when it holds.
+[[gnu::noinline]] BackupContext* CheckWalk(HANDLE handle, LPVOID word, std::uint64_t contextRemovals,
+                                           std::uint64_t handleRemovals)
 {
-    // The pair this thread checked last holds while no context ended and
-    // no handle was removed since: a walk's calls after its first take no
-    // lock.
-    struct Checked {
-        HANDLE handle = nullptr;
-        LPVOID word = nullptr;
-        std::uint64_t contextRemovals = 0;
-        std::uint64_t handleRemovals = 0;
-    };
-    thread_local Checked last;
-    const std::uint64_t contextRemovals = Registry().Removals();
-    const std::uint64_t handleRemovals = HandleRemovals();
-    if (word && word == last.word && handle == last.handle && contextRemovals == last.contextRemovals
-        && handleRemovals == last.handleRemovals)
-        return static_cast<BackupContext*>(word);
     if (!word || !Registry().Contains(word))
         return nullptr;
     auto* context = static_cast<BackupContext*>(word);
     if (!HandleNames(handle, context->file.get()))
         return nullptr;
-    last = {handle, word, contextRemovals, handleRemovals};
+    lastChecked = {handle, word, contextRemovals, handleRemovals};
     return context;
+}
+
+// The context of a walk under way on the file the handle names; null when
+// the word is no live context or the handle names another file, which the
+// full checks then answer.
+inline BackupContext* ContinuedWalk(HANDLE handle, LPVOID word)
+{
+    const std::uint64_t contextRemovals = ContextRegistry::removals.load(std::memory_order_acquire);
+    const std::uint64_t handleRemovals = HandleRemovals();
+    const CheckedPair& last = lastChecked;
+    if (word && word == last.word && handle == last.handle && contextRemovals == last.contextRemovals
+        && handleRemovals == last.handleRemovals)
+        return static_cast<BackupContext*>(word);
+    return CheckWalk(handle, word, contextRemovals, handleRemovals);
 }
 
 // The descriptor that holds the current record's data; -1 with errno set.
