@@ -155,7 +155,7 @@ run_samba() { # [Google Benchmark options]
 run_ntfs_attributes() { # [Google Benchmark options]
   local volume="$build/bench-ntfs-attributes" status=0
   rm -f "$volume.unavailable"
-  CI=true NTFS_OPTIONS= scripts/ntfs-volume.sh mount "$volume.img" "$volume" 64M
+  CI=true NTFS_OPTIONS="" scripts/ntfs-volume.sh mount "$volume.img" "$volume" 64M
   VELMORA_BENCH_DIR="$volume" "$build/bench/ntfs_attributes_bench" --benchmark_enable_random_interleaving=true "$@" ||
     status=$?
   scripts/ntfs-volume.sh unmount "$volume"

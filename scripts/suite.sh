@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run a test suite: how a suite is run, said
 # once.
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that build velmora.exe and run it under Wine: how
 # the Windows build is configured and how Wine is set up, said once.
 

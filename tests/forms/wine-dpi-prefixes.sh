@@ -7,6 +7,7 @@
 #   wine-dpi-prefixes.sh make PREFIX DPI...   (CTest fixture set-up)
 #   wine-dpi-prefixes.sh end PREFIX DPI...    (CTest fixture clean-up)
 set -eu
+# shellcheck source=scripts/windows-env.sh
 . "$(dirname "$0")/../../scripts/windows-env.sh"
 action=$1 base=$2
 shift 2

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced inside the test machine (scripts/kernel-vm.sh), as root: makes the
 # mounts the kernel tests read and write, and exports where they are.
 #
@@ -42,9 +43,9 @@ kernel_mount_failed() {
 # server just started in a slow machine may drop the first connection);
 # the last error in DIR.log.
 kernel_mount_retried() {
-  local dir=$1 try
+  local dir=$1
   shift
-  for try in 1 2 3; do
+  for _ in 1 2 3; do
     mount "$@" 2>"$dir.log" && return 0
     sleep 2
   done
@@ -189,6 +190,7 @@ kernel_mounts_start() {
   done
   wait
   for part in smb nfs ntfs3; do
+    # shellcheck source=/dev/null # written just above, by each part's mounts
     . "$kernel_mounts_base/$part.env"
   done
   VELMORA_KERNEL_FAILED=$(cat "$kernel_mounts_base/failed")

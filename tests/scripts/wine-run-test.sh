@@ -25,7 +25,9 @@ check() {
   local output status
   output=$(VELMORA_WINE_STAND_IN=$work/wine "$runner" "$program" first "second word" 2>"$work/$name.err")
   status=$?
-  local got="status $status, started $(wc -l <"$starts") times, output '$output'"
+  local started got
+  started=$(wc -l <"$starts")
+  got="status $status, started $started times, output '$output'"
   local want="status $want_status, started $want_starts times, output '$want_output'"
   if [ "$got" != "$want" ]; then
     echo "FAILED $name: $got; expected $want"
