@@ -48,47 +48,48 @@ void AppendCodeEscape(std::u16string& out, char32_t c)
     out += u'>';
 }
 
-// Writes the character at text[i] (one unit, or a surrogate pair) and
-// returns how many units it took.
-std::size_t AppendShown(std::u16string& out, std::u16string_view text, std::size_t i)
+// One character of a text: how many units it takes (a surrogate pair two),
+// its code (or the host byte a unit carries), and whether it can be seen.
+struct TCharacter {
+    enum class TKind { Visible, Invisible, HostByte };
+    std::size_t Units;
+    char32_t Code;
+    TKind Kind;
+};
+
+TCharacter CharacterAt(std::u16string_view text, std::size_t i)
 {
+    using TKind = TCharacter::TKind;
     const char16_t u = text[i];
     if (platform::IsHighSurrogate(u) && i + 1 < text.size() && platform::IsLowSurrogate(text[i + 1])) {
         const char32_t c = platform::CodePointOfPair(u, text[i + 1]);
-        if (IsUnseen(c))
-            AppendCodeEscape(out, c);
-        else
-            out.append(text.substr(i, 2));
-        return 2;
+        return {2, c, IsUnseen(c) ? TKind::Invisible : TKind::Visible};
     }
-    if (const int byte = platform::CarriedHostByte(u); byte >= 0) {
+    if (const int byte = platform::CarriedHostByte(u); byte >= 0)
+        return {1, static_cast<char32_t>(byte), TKind::HostByte};
+    const bool unseen = platform::IsHighSurrogate(u) || platform::IsLowSurrogate(u) || IsUnseen(u);
+    return {1, u, unseen ? TKind::Invisible : TKind::Visible};
+}
+
+// Writes the character at text[i] and returns how many units it took. A
+// "<" is written as an escape too, so that every "<" shown begins one.
+std::size_t AppendShown(std::u16string& out, std::u16string_view text, std::size_t i)
+{
+    const TCharacter c = CharacterAt(text, i);
+    if (c.Kind == TCharacter::TKind::HostByte) {
         out += u"<x";
-        AppendHex(out, static_cast<char32_t>(byte), 2);
+        AppendHex(out, c.Code, 2);
         out += u'>';
-    } else if (u == u'<' || platform::IsHighSurrogate(u) || platform::IsLowSurrogate(u) || IsUnseen(u)) {
-        AppendCodeEscape(out, u);
+    } else if (c.Kind == TCharacter::TKind::Invisible || c.Code == u'<') {
+        AppendCodeEscape(out, c.Code);
     } else {
-        out += u;
+        out.append(text.substr(i, c.Units));
     }
-    return 1;
+    return c.Units;
 }
 
 // Printable ASCII other than "<" is shown as it is: the common case.
 bool IsPlain(char16_t u) { return u >= 0x20 && u < 0x7F && u != u'<'; }
-
-// How many units the character at text[i] takes (a surrogate pair two),
-// and whether it is one that cannot be seen.
-std::size_t UnitsOfUnseen(std::u16string_view text, std::size_t i, bool& unseen)
-{
-    const char16_t u = text[i];
-    if (platform::IsHighSurrogate(u) && i + 1 < text.size() && platform::IsLowSurrogate(text[i + 1])) {
-        unseen = IsUnseen(platform::CodePointOfPair(u, text[i + 1]));
-        return 2;
-    }
-    unseen = platform::CarriedHostByte(u) < 0 &&
-             (platform::IsHighSurrogate(u) || platform::IsLowSurrogate(u) || IsUnseen(u));
-    return 1;
-}
 
 } // namespace
 
@@ -97,11 +98,10 @@ std::u16string WithoutUnseen(std::u16string_view text)
     std::u16string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        bool unseen = false;
-        const std::size_t units = UnitsOfUnseen(text, i, unseen);
-        if (!unseen)
-            out.append(text.substr(i, units));
-        i += units;
+        const TCharacter c = CharacterAt(text, i);
+        if (c.Kind != TCharacter::TKind::Invisible)
+            out.append(text.substr(i, c.Units));
+        i += c.Units;
     }
     return out;
 }
