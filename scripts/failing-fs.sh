@@ -14,8 +14,11 @@ case $action in
 mount)
   mkdir -p "$(dirname "$dir")"
   if [ ! -x "$program" ] || [ tests/faults/failing_fs.cpp -nt "$program" ]; then
+    # Fixtures mount side by side: each builds into a file of its own and
+    # moves it into place at once, so none runs a program still being written.
     # shellcheck disable=SC2046
-    g++ -std=c++20 -O1 -o "$program" tests/faults/failing_fs.cpp $(pkg-config --cflags --libs fuse3)
+    g++ -std=c++20 -O1 -o "$program.$$" tests/faults/failing_fs.cpp $(pkg-config --cflags --libs fuse3)
+    mv -f "$program.$$" "$program"
   fi
   mkdir -p "$dir"
   "$program" "$@" "$dir" > "$dir.log" 2>&1 &
