@@ -2,7 +2,9 @@
 // ("user.DosStream.<name>:$DATA", 8 bytes and the server's NUL each), under
 // either strategy, against the bare calls any lister of them must make:
 // one listxattr, and one size query per stream (a stat for the main stream,
-// a getxattr of each value, which alone tells whether it ends in the NUL).
+// a getxattr of each value, which alone tells whether it ends in the NUL,
+// offered a page of room as the walk first offers: Linux zeroes all the
+// room offered, and the 64 KiB it allows would cost twice the call).
 // The same for a file a Mac client wrote through fruit's defaults: its
 // Finder info in the AppleDouble header "user.org.netatalk.Metadata", its
 // resource fork in the AppleDouble file "._name" beside it, and 1,000
@@ -116,7 +118,7 @@ void WalkAgainstBareCalls(benchmark::State& state, const std::string& name, bool
 {
     const std::u16string path = platform::FromUtf8(file);
     std::vector<char> names(1 << 16);
-    std::vector<char> value(1 << 16);
+    std::vector<char> value(4096);
     enumbench::RunPairs(
         state, name, [&] { enumbench::CheckCount(state, enumbench::WalkStreams(path, backupWalk), streams); },
         [&] { enumbench::CheckCount(state, bareCalls(file, names, value), streams); });

@@ -172,6 +172,44 @@ TEST_P(AttributeStreams, ThousandStreamsAreAllListedInOrder)
     EXPECT_EQ(listing.lastError, static_cast<DWORD>(ERROR_HANDLE_EOF));
 }
 
+// Values about a page long, where a first read's room ends, and the
+// largest Linux reads, in the order that makes a small one follow a large
+// one: each listed with its size and saved byte for byte.
+TEST_P(AttributeStreams, ValuesOfAnySizeLinuxReadsAreListedAndSavedWhole)
+{
+    faults::ScratchMount tmpfs(faults::ScratchMount::Kind::Tmpfs, testsupport::PlainTestParent(), 8192);
+    REQUIRE_MOUNT(tmpfs);
+    const fs::path file = tmpfs.root() / "sizes.txt";
+    testsupport::WriteBytes(file, "main");
+    struct Value {
+        std::string name;
+        std::string bytes;
+        bool serversNul;
+    };
+    const std::vector<Value> values{
+        {"page less two", faults::Pattern(4094), true}, {"page less one", faults::Pattern(4095), true},
+        {"page", faults::Pattern(4096), true},          {"page no nul", faults::Pattern(4097), false},
+        {"largest", faults::Pattern(65535), true},      {"small after", "tail", true},
+    };
+    std::vector<std::pair<std::string, Listed>> byAttribute;
+    for (const auto& value : values) {
+        const std::string attribute = "user.DosStream." + value.name + ":$DATA";
+        SetAttribute(file, attribute, value.bytes + (value.serversNul ? std::string(1, '\0') : std::string()));
+        byAttribute.push_back({attribute, {u":" + platform::FromUtf8(value.name) + u":$DATA",
+                                           static_cast<std::int64_t>(value.bytes.size())}});
+    }
+
+    EXPECT_EQ(faults::ListAll(testsupport::U16(file), BackupWalk()).streams, Expected(file, 4, byAttribute));
+    for (const auto& value : values) {
+        SCOPED_TRACE(value.name);
+        const fs::path saved = tmpfs.root() / ("saved " + value.name);
+        const auto run = RunCopy(platform::FromUtf8(file.string() + ":" + value.name + ":$DATA"),
+                                 testsupport::U16(saved), static_cast<std::int64_t>(value.bytes.size()));
+        EXPECT_TRUE(run.report.empty()) << run.report;
+        EXPECT_EQ(testsupport::ReadBytes(saved), value.bytes);
+    }
+}
+
 // A walk reuses the room of the one before it: each lists its own streams
 // and nothing left from a larger walk, nor misses any of a larger one.
 TEST_P(AttributeStreams, EachWalkListsItsOwnStreamsOnly)

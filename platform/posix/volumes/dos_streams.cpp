@@ -51,23 +51,30 @@ private:
     std::size_t size_ = 0;
 };
 
-// Calls `call(buffer, size)` into `buffer`, which starts at the largest
-// size Linux allows (one call in the usual case) and grows when the file
-// system holds more; the result is the length, or -1 with errno set.
+// Calls `call(buffer, size)` into `buffer` with `room` bytes first, and
+// again with room for what the file system then says it holds while that
+// is more; the result is the length, or -1 with errno set.
 template <typename Call>
-ssize_t IntoBuffer(Buffer& buffer, std::size_t initial, Call call)
+ssize_t IntoBuffer(Buffer& buffer, std::size_t room, Call call)
 {
-    buffer.Grow(initial);
+    buffer.Grow(room);
     for (;;) {
-        const ssize_t got = call(buffer.data(), buffer.size());
+        const ssize_t got = call(buffer.data(), room);
         if (got >= 0 || errno != ERANGE)
             return got;
         const ssize_t needed = call(nullptr, 0);
         if (needed < 0)
             return needed;
-        buffer.Grow(static_cast<std::size_t>(needed) + 1);
+        room = std::max(room, static_cast<std::size_t>(needed) + 1);
+        buffer.Grow(room);
     }
 }
+
+// The room a value is first asked for with. Linux zeroes as much kernel
+// memory as a call offers room, each call: offering the 64 KiB it allows
+// costs more than twice a page's, and a stream is seldom larger than a
+// page; a larger one is asked again with room for its size.
+constexpr std::size_t FirstValueRoom = 4096;
 
 bool NameWindowsCannotHold(std::string_view name)
 {
@@ -82,7 +89,7 @@ bool NameWindowsCannotHold(std::string_view name)
 // tells whether the server's NUL ends it.
 ssize_t ServerStreamSize(const std::string& hostPath, bool followLinks, const char* attribute, Buffer& value)
 {
-    const ssize_t got = IntoBuffer(value, XATTR_SIZE_MAX, [&](char* out, std::size_t size) {
+    const ssize_t got = IntoBuffer(value, FirstValueRoom, [&](char* out, std::size_t size) {
         return Get(hostPath, followLinks, attribute, out, size);
     });
     if (got < 0)
@@ -259,7 +266,7 @@ std::optional<std::string> ReadAttributeStreamBytes(AttributeForm form, const st
                                                     const char* attribute)
 {
     Buffer value;
-    const ssize_t got = IntoBuffer(value, XATTR_SIZE_MAX, [&](char* out, std::size_t size) {
+    const ssize_t got = IntoBuffer(value, FirstValueRoom, [&](char* out, std::size_t size) {
         return Get(hostPath, true, attribute, out, size);
     });
     if (got < 0)
