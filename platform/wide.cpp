@@ -92,8 +92,9 @@ std::size_t BoundedLength(const char16_t* s, std::size_t capacity)
     static_assert(std::endian::native == std::endian::little, "the first unit is the word's lowest");
     constexpr std::uint64_t Ones = 0x0001000100010001u;
     constexpr std::uint64_t Highs = 0x8000800080008000u;
+    const std::size_t wholeWords = capacity / 4 * 4;
     std::size_t n = 0;
-    for (; capacity - n >= 4; n += 4) {
+    for (; n < wholeWords; n += 4) {
         std::uint64_t word = 0;
         std::memcpy(&word, s + n, sizeof word);
         if (const std::uint64_t zeros = (word - Ones) & ~word & Highs)

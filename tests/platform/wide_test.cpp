@@ -36,7 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"overlong", "\xc0\xaf", u"\xdcc0\xdcaf"},
                     // An ASCII run, then other characters and ASCII again.
                     Utf8Case{"ascii run, then more", "stream\xc3\xa9s\xffx", u"stream\u00e9s\xdcffx"},
-                    Utf8Case{"escape first", "\x80" "abc", u"\xdc80" "abc"}));
+                    Utf8Case{"escape first", "\x80" "abc", u"\xdc80" "abc"},
+                    // A sequence right after an ASCII run: whole, or cut by the text's end.
+                    Utf8Case{"ascii run, then a pair", "ab\xf0\x9f\x98\x80", u"ab\U0001F600"},
+                    Utf8Case{"ascii run, then a cut sequence", "ab\xe9\x9b", u"ab\xdce9\xdc9b"},
+                    Utf8Case{"ascii run, then 0x80", "abcdefghi\x80", u"abcdefghi\xdc80"}));
 
 TEST(AppendFromUtf8Test, KeepsWhatTheTextHeld)
 {
@@ -63,6 +67,19 @@ TEST(FromWideBoundedTest, FindsTheFirstNulAtEveryPlaceAmongAnyUnits)
             EXPECT_EQ(platform::FromWideBounded(text, capacity), std::u16string(Units, nul))
                 << "capacity " << capacity << ", NUL at " << nul;
         }
+}
+
+TEST(FromWideBoundedTest, FindsTheNulBeforeUnitsABorrowFromItMarks)
+{
+    // 0x0001 just above a NUL, in the same word or the next, looks like a
+    // NUL to a scan of words once the NUL's borrow reaches it.
+    for (std::size_t nul = 0; nul < 8; ++nul) {
+        WCHAR text[12];
+        std::fill(std::begin(text), std::end(text), WCHAR{1});
+        std::fill_n(text, nul, WCHAR{'x'});
+        text[nul] = 0;
+        EXPECT_EQ(platform::FromWideBounded(text, std::size(text)), std::u16string(nul, u'x')) << "NUL at " << nul;
+    }
 }
 
 TEST(AssignFromWideBoundedTest, ReplacesALongerText)
