@@ -3,6 +3,7 @@
 // byte Windows cannot hold at each place, types that are almost ":$DATA",
 // names shorter than the prefix. Set with setxattr on a file of the test's
 // own on the build folder's file system.
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -94,6 +95,17 @@ protected:
         }
         EXPECT_EQ(Walk(AttributeForm::Server, file_), server);
         EXPECT_EQ(Walk(AttributeForm::Ntfs, file_), ntfs);
+        // An attribute taken alone names the same stream, but for a file
+        // server's untyped one whose typed form is there too.
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.attribute);
+            const bool typedFormSet = std::any_of(cases.begin(), cases.end(),
+                                                  [&](const Case& other) { return other.attribute == c.attribute + ":$DATA"; });
+            if (!typedFormSet) {
+                EXPECT_EQ(platform::posix::AttributeStreamName(AttributeForm::Server, c.attribute), c.server);
+            }
+            EXPECT_EQ(platform::posix::AttributeStreamName(AttributeForm::Ntfs, c.attribute), c.ntfs);
+        }
     }
 
     testsupport::ScratchDir dir_{testsupport::PlainTestParent()};
