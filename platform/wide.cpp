@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
 
 namespace platform {
 
@@ -129,6 +130,11 @@ std::size_t WriteDecodedFromUtf8(std::string_view s, char16_t* out)
     return written;
 }
 
+[[gnu::noinline]] void AssignLonger(std::u16string& out, const char16_t* units, std::size_t length)
+{
+    out.assign(units, length);
+}
+
 } // namespace
 
 std::u16string FromWideBounded(const WCHAR* s, std::size_t capacity)
@@ -141,7 +147,17 @@ std::u16string FromWideBounded(const WCHAR* s, std::size_t capacity)
 void AssignFromWideBounded(std::u16string& out, const WCHAR* s, std::size_t capacity)
 {
     const auto* units = reinterpret_cast<const char16_t*>(s);
-    out.assign(units, BoundedLength(units, capacity));
+    const std::size_t length = BoundedLength(units, capacity);
+    // A text no longer than the last (a listing's names are mostly alike)
+    // is copied over it, in the room it has; a longer one, or one taken
+    // from `out` itself, is assigned as such.
+    if (length > out.size() || (std::less_equal<>()(out.data(), units) && std::less<>()(units, out.data() + out.size())))
+        [[unlikely]] {
+        AssignLonger(out, units, length);
+        return;
+    }
+    out.resize(length);
+    std::char_traits<char16_t>::copy(out.data(), units, length);
 }
 
 std::size_t WriteFromUtf8(std::string_view s, char16_t* out)

@@ -92,6 +92,32 @@ TEST(AssignFromWideBoundedTest, ReplacesALongerText)
     EXPECT_EQ(name, u"xy");
 }
 
+TEST(AssignFromWideBoundedTest, EachTextReplacesTheLastWhateverTheirLengths)
+{
+    // Shorter, as long, longer and empty in turn, into one string.
+    const WCHAR texts[][12] = {{':', 'l', 'o', 'n', 'g', 'e', 'r', ':', '$', 0},
+                               {':', 'a', 0, 'z'},
+                               {':', 'b', 0},
+                               {':', 'l', 'o', 'n', 'g', 'e', 's', 't', ' ', 'o', 'n', 'e'},
+                               {0, 'x'}};
+    const std::u16string expected[] = {u":longer:$", u":a", u":b", u":longest one", u""};
+    std::u16string name = u"held before";
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        platform::AssignFromWideBounded(name, texts[i], std::size(texts[i]));
+        EXPECT_EQ(name, expected[i]) << "text " << i;
+    }
+}
+
+TEST(AssignFromWideBoundedTest, TakesTextFromTheStringItself)
+{
+    std::u16string name = u"abcdefgh";
+    platform::AssignFromWideBounded(name, platform::Wide(name.data() + 2), 3);
+    EXPECT_EQ(name, u"cde");
+    name = u"abcdefgh";
+    platform::AssignFromWideBounded(name, platform::Wide(name.data() + 1), 16);
+    EXPECT_EQ(name, u"bcdefgh");
+}
+
 TEST(FromWideBoundedTest, StopsAtTheFirstNul)
 {
     const WCHAR text[8] = {'a', 'b', 0, 'c', 'd', 0, 0, 0};
