@@ -179,19 +179,23 @@ std::string ParentFolder(const std::string& hostPath)
     return folder;
 }
 
+std::size_t WriteListedStreamName(std::string_view name, char16_t* out)
+{
+    constexpr std::u16string_view type = u":$DATA";
+    char16_t* end = out;
+    *end++ = u':';
+    end += WriteFromUtf8(name, end);
+    end = std::copy(type.begin(), type.end(), end);
+    return static_cast<std::size_t>(end - out);
+}
+
 void AppendListedStreamName(std::u16string& out, std::string_view name)
 {
     // Written in place, in the most room the name can take, then cut to
     // what it took.
-    constexpr std::u16string_view type = u":$DATA";
     const std::size_t at = out.size();
-    out.resize(at + 1 + name.size() + type.size());
-    char16_t* const begin = out.data() + at;
-    char16_t* end = begin;
-    *end++ = u':';
-    end += WriteFromUtf8(name, end);
-    end = std::copy(type.begin(), type.end(), end);
-    out.resize(at + static_cast<std::size_t>(end - begin));
+    out.resize(at + ListedStreamNameRoom(name));
+    out.resize(at + WriteListedStreamName(name, out.data() + at));
 }
 
 std::u16string ListedStreamName(std::string_view name)

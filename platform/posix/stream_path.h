@@ -38,6 +38,10 @@ struct ParsedStreamPath {
 std::u16string ListedStreamName(std::string_view name);
 // The same name appended to `out`.
 void AppendListedStreamName(std::u16string& out, std::string_view name);
+// The most UTF-16 units that name can take, and the name written at `out`
+// (which has that room), giving the units it took.
+constexpr std::size_t ListedStreamNameRoom(std::string_view name) { return name.size() + 7; }
+std::size_t WriteListedStreamName(std::string_view name, char16_t* out);
 
 // Whether a stream type is "$DATA", in any case.
 bool IsDataStreamType(std::u16string_view type);
