@@ -85,15 +85,20 @@ Span AddName(BackupRecords& records, std::string_view name, std::string_view det
     return span;
 }
 
-void AddAttributeRecord(BackupRecords& records, const FileObject& file, const char* attribute, DWORD id)
+// The record of the attribute when the file has it; false when the file
+// system keeps no such attribute at all.
+bool AddAttributeRecord(BackupRecords& records, const FileObject& file, const char* attribute, DWORD id)
 {
     const auto value = ReadAttribute(file, attribute);
-    if (!value || value->empty())
-        return;
+    if (!value)
+        return errno != EOPNOTSUPP;
+    if (value->empty())
+        return true;
     BackupRecord& record = records.list.emplace_back();
     record.id = id;
     record.size = static_cast<LONGLONG>(value->size());
     record.detail = AddDetail(records, *value);
+    return true;
 }
 
 // A named stream's record: its data read from `detail` (the attribute, or
@@ -180,8 +185,10 @@ DWORD BuildBackupRecords(const FileObject& file, bool processSecurity, BackupRec
         return ERROR_SUCCESS;
     }
     const std::size_t mainAt = records.list.size();
-    AddAttributeRecord(records, file, "system.ntfs_ea", BACKUP_EA_DATA);
-    AddAttributeRecord(records, file, "system.ntfs_object_id", BACKUP_OBJECT_ID);
+    // ntfs-3g's NTFS attributes: a file system that has not the first has
+    // none of them.
+    if (AddAttributeRecord(records, file, "system.ntfs_ea", BACKUP_EA_DATA))
+        AddAttributeRecord(records, file, "system.ntfs_object_id", BACKUP_OBJECT_ID);
     return AddStreams(records, file, mainAt);
 }
 

@@ -33,16 +33,13 @@ struct BackupContext {
     std::optional<std::string> attributeBytes; // its attribute's stream bytes, once read
     const BackupRecord* current = nullptr;     // records.list[index], null past the last
 
+    std::uint64_t dataAt = 0; // where its data begins: after head and name
+    std::uint64_t end = 0;    // where its data ends
+
     const BackupRecord* Current() const { return current; }
-    std::uint64_t DataPos() const { return pos - head.Size(); }
-    std::uint64_t DataLeft() const
-    {
-        const auto* record = Current();
-        if (!record || pos < head.Size())
-            return 0;
-        return static_cast<std::uint64_t>(record->size) - DataPos();
-    }
-    bool CurrentDone() const { return pos >= head.Size() && DataLeft() == 0; }
+    std::uint64_t DataPos() const { return pos - dataAt; }
+    std::uint64_t DataLeft() const { return pos < dataAt ? 0 : end - pos; }
+    bool CurrentDone() const { return pos >= end; }
 
     void Enter(std::size_t newIndex)
     {
@@ -57,6 +54,8 @@ struct BackupContext {
             head.Encode(*current, records.Name(*current));
         else
             head.Clear();
+        dataAt = head.Size();
+        end = dataAt + (current ? static_cast<std::uint64_t>(current->size) : 0);
     }
     // Moves past finished records; false at the end of the backup stream.
     bool SettleOnUnfinishedRecord()
@@ -332,8 +331,8 @@ BOOL ReadOn(BackupContext& context, char* out, DWORD size, DWORD& read)
     if (!context.SettleOnUnfinishedRecord() || size == 0)
         return TRUE; // 0 bytes: the end of the backup stream
     std::uint64_t done = 0;
-    if (context.pos < context.head.Size()) {
-        done = std::min<std::uint64_t>(context.head.Size() - context.pos, size);
+    if (context.pos < context.dataAt) {
+        done = std::min<std::uint64_t>(context.dataAt - context.pos, size);
         std::memcpy(out, context.head.Bytes() + context.pos, done);
         context.pos += done;
     }
