@@ -101,8 +101,8 @@ bool AddAttributeRecord(BackupRecords& records, const FileObject& file, const ch
     return true;
 }
 
-// A named stream's record: its data read from `detail` (the attribute, or
-// the path "file:name") when first read.
+// A named stream's record: its data read when first read, by the kind
+// from the attribute `detail` names, or from "file:name".
 void AddStreamRecord(BackupRecords& records, BackupRecord::Source source, std::string_view name, LONGLONG size,
                      std::string_view detail)
 {
@@ -133,7 +133,6 @@ DWORD AddStreams(BackupRecords& records, const FileObject& file, std::size_t mai
     if (choice.error)
         return Win32ErrorForPath(choice.error, file.hostPath);
     records.kind = choice.kind;
-    std::string streamPath;
     const VolumeItem item{file.hostPath, followLinks, file.pathOnly == PathOnly::No ? file.fd.get() : -1};
     const int error = choice.kind->listStreams(item, [&](const ListedStream& stream) {
         if (stream.name.empty())
@@ -141,8 +140,7 @@ DWORD AddStreams(BackupRecords& records, const FileObject& file, std::size_t mai
         if (!stream.attribute.empty())
             return AddStreamRecord(records, BackupRecord::Source::Attribute, stream.name, stream.size,
                                    stream.attribute);
-        streamPath.assign(file.hostPath).append(":").append(stream.name);
-        AddStreamRecord(records, BackupRecord::Source::NamedStream, stream.name, stream.size, streamPath);
+        AddStreamRecord(records, BackupRecord::Source::NamedStream, stream.name, stream.size, stream.name);
     });
     return error ? Win32ErrorForPath(error, file.hostPath) : ERROR_SUCCESS;
 }

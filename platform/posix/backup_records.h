@@ -32,7 +32,7 @@ struct BackupRecord {
     LONGLONG size = 0;
     Span name; // the stream name (UTF-8) in text, without NUL; empty for other ids
     Source source = Source::Bytes;
-    // In text: the data (Bytes), the stream's path (NamedStream) or the
+    // In text: the data (Bytes), the stream name (NamedStream) or the
     // attribute of the opened file (Attribute).
     Span detail;
 };

@@ -37,6 +37,11 @@ struct BackupContext {
     std::uint64_t end = 0;    // where its data ends
 
     const BackupRecord* Current() const { return current; }
+    // Where a named stream's data is read: "file:name".
+    std::string StreamPath(const BackupRecord& record) const
+    {
+        return file->hostPath + ":" + std::string(records.Name(record));
+    }
     std::uint64_t DataPos() const { return pos - dataAt; }
     std::uint64_t DataLeft() const { return pos < dataAt ? 0 : end - pos; }
     bool CurrentDone() const { return pos >= end; }
@@ -230,7 +235,8 @@ int DataDescriptor(BackupContext& context)
     if (record.source == BackupRecord::Source::MainData)
         return context.file->fd.get();
     if (!context.streamFd.valid()) {
-        UniqueFd fd(::open(context.records.DetailText(record), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+        const std::string path = context.StreamPath(record);
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
         if (!fd.valid())
             return -1;
         const DWORD shareError
@@ -283,7 +289,7 @@ long long ReadData(BackupContext& context, char* out, std::uint64_t want, DWORD&
     const int fd = DataDescriptor(context);
     if (fd < 0) {
         const int err = errno;
-        error = Win32ErrorForPath(err, context.records.DetailText(record));
+        error = Win32ErrorForPath(err, context.StreamPath(record));
         return -1;
     }
     std::uint64_t done = 0;
