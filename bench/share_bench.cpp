@@ -96,9 +96,9 @@ void BM_DropOnShareAgainstBareCalls(benchmark::State& state)
         [&] { enumbench::CheckCount(state, BareCalls(onShare, room), StreamCount + 1); });
 }
 
-BENCHMARK(BM_FindStreamWalkOnShareAgainstBareCalls)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BackupWalkOnShareAgainstBareCalls)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DropOnShareAgainstBareCalls)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindStreamWalkOnShareAgainstBareCalls)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BackupWalkOnShareAgainstBareCalls)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DropOnShareAgainstBareCalls)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 const std::vector<enumbench::PairGoal> goals = {
     {"find-stream walk, 1,000 share streams / bare calls", "BM_FindStreamWalkOnShareAgainstBareCalls", 1.10},

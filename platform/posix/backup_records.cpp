@@ -1,8 +1,10 @@
 #include "platform/posix/backup_records.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -16,11 +18,17 @@ namespace platform::posix {
 
 namespace {
 
-char* PutLittleEndian(char* out, std::uint64_t value, int bytes)
+// Writes `value` at `out` little-endian; gives the byte after it.
+template <typename Unsigned>
+char* PutLittleEndian(char* out, Unsigned value)
 {
-    for (int i = 0; i < bytes; ++i)
-        *out++ = static_cast<char>((value >> (8 * i)) & 0xFF);
-    return out;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &value, sizeof value);
+    } else {
+        for (std::size_t i = 0; i < sizeof value; ++i)
+            out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    return out + sizeof value;
 }
 
 // An extended attribute of the open file, asked through its descriptor, or
@@ -64,27 +72,37 @@ Span AddDetail(BackupRecords& records, std::string_view detail)
     return span;
 }
 
-// Keeps the listed form of the stream `name` in the records' names.
-Span AddListedName(BackupRecords& records, std::string_view name)
+// Where the stream name lies in `detail` (as in an attribute's name,
+// which holds it), within the detail just kept at `detailAt`; else it is
+// kept in the records' text after it.
+Span AddName(BackupRecords& records, std::string_view name, std::string_view detail, std::size_t detailAt)
 {
-    const std::size_t at = records.names.size();
-    AppendListedStreamName(records.names, name);
-    return {at, records.names.size() - at};
+    const std::less<const char*> before;
+    if (!before(name.data(), detail.data()) && !before(detail.data() + detail.size(), name.data() + name.size()))
+        return {detailAt + static_cast<std::size_t>(name.data() - detail.data()), name.size()};
+    const Span span{records.text.size(), name.size()};
+    records.text.append(name);
+    return span;
 }
 
-void AddAttributeRecord(BackupRecords& records, const FileObject& file, const char* attribute, DWORD id)
+// The record of the attribute when the file has it; false when the file
+// system keeps no such attribute at all.
+bool AddAttributeRecord(BackupRecords& records, const FileObject& file, const char* attribute, DWORD id)
 {
     const auto value = ReadAttribute(file, attribute);
-    if (!value || value->empty())
-        return;
+    if (!value)
+        return errno != EOPNOTSUPP;
+    if (value->empty())
+        return true;
     BackupRecord& record = records.list.emplace_back();
     record.id = id;
     record.size = static_cast<LONGLONG>(value->size());
     record.detail = AddDetail(records, *value);
+    return true;
 }
 
-// A named stream's record: its data read from `detail` (the attribute, or
-// the path "file:name") when first read.
+// A named stream's record: its data read when first read, by the kind
+// from the attribute `detail` names, or from "file:name".
 void AddStreamRecord(BackupRecords& records, BackupRecord::Source source, std::string_view name, LONGLONG size,
                      std::string_view detail)
 {
@@ -92,8 +110,8 @@ void AddStreamRecord(BackupRecords& records, BackupRecord::Source source, std::s
     record.id = BACKUP_ALTERNATE_DATA;
     record.source = source;
     record.size = size;
-    record.name = AddListedName(records, name);
     record.detail = AddDetail(records, detail);
+    record.name = AddName(records, name, detail, record.detail.at);
 }
 
 void AddMainData(BackupRecords& records, std::size_t at, LONGLONG size)
@@ -115,7 +133,6 @@ DWORD AddStreams(BackupRecords& records, const FileObject& file, std::size_t mai
     if (choice.error)
         return Win32ErrorForPath(choice.error, file.hostPath);
     records.kind = choice.kind;
-    std::string streamPath;
     const VolumeItem item{file.hostPath, followLinks, file.pathOnly == PathOnly::No ? file.fd.get() : -1};
     const int error = choice.kind->listStreams(item, [&](const ListedStream& stream) {
         if (stream.name.empty())
@@ -123,34 +140,36 @@ DWORD AddStreams(BackupRecords& records, const FileObject& file, std::size_t mai
         if (!stream.attribute.empty())
             return AddStreamRecord(records, BackupRecord::Source::Attribute, stream.name, stream.size,
                                    stream.attribute);
-        streamPath.assign(file.hostPath).append(":").append(stream.name);
-        AddStreamRecord(records, BackupRecord::Source::NamedStream, stream.name, stream.size, streamPath);
+        AddStreamRecord(records, BackupRecord::Source::NamedStream, stream.name, stream.size, stream.name);
     });
     return error ? Win32ErrorForPath(error, file.hostPath) : ERROR_SUCCESS;
 }
 
 } // namespace
 
-void EncodeRecordHead(const BackupRecord& record, std::u16string_view name, std::string& head)
+void RecordHead::Encode(const BackupRecord& record, std::string_view streamName)
 {
-    head.resize(StreamHeadSize + name.size() * 2);
-    char* out = head.data();
-    out = PutLittleEndian(out, record.id, 4);
-    out = PutLittleEndian(out, record.attributes, 4);
-    out = PutLittleEndian(out, static_cast<std::uint64_t>(record.size), 8);
-    out = PutLittleEndian(out, name.size() * 2, 4);
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(out, name.data(), name.size() * 2);
-        return;
-    }
-    for (const char16_t unit : name)
-        out = PutLittleEndian(out, unit, 2);
+    constexpr std::size_t HeadUnits = StreamHeadSize / sizeof(char16_t);
+    const std::size_t room = HeadUnits + (streamName.empty() ? 0 : ListedStreamNameRoom(streamName));
+    if (units_.size() < room)
+        units_.resize(std::max(room, 2 * units_.size()));
+    char16_t* const name = units_.data() + HeadUnits;
+    const std::size_t nameUnits = streamName.empty() ? 0 : WriteListedStreamName(streamName, name);
+    if constexpr (std::endian::native != std::endian::little)
+        for (std::size_t i = 0; i < nameUnits; ++i)
+            name[i] = static_cast<char16_t>((name[i] >> 8) | (name[i] << 8));
+    char head[StreamHeadSize];
+    char* out = PutLittleEndian(head, static_cast<std::uint32_t>(record.id));
+    out = PutLittleEndian(out, static_cast<std::uint32_t>(record.attributes));
+    out = PutLittleEndian(out, static_cast<std::uint64_t>(record.size));
+    PutLittleEndian(out, static_cast<std::uint32_t>(nameUnits * sizeof(char16_t)));
+    std::memcpy(units_.data(), head, StreamHeadSize);
+    bytes_ = StreamHeadSize + nameUnits * sizeof(char16_t);
 }
 
 DWORD BuildBackupRecords(const FileObject& file, bool processSecurity, BackupRecords& records)
 {
     records.list.clear();
-    records.names.clear();
     records.text.clear();
     records.kind = nullptr;
     const bool wholeFile = file.stream.empty();
@@ -164,8 +183,10 @@ DWORD BuildBackupRecords(const FileObject& file, bool processSecurity, BackupRec
         return ERROR_SUCCESS;
     }
     const std::size_t mainAt = records.list.size();
-    AddAttributeRecord(records, file, "system.ntfs_ea", BACKUP_EA_DATA);
-    AddAttributeRecord(records, file, "system.ntfs_object_id", BACKUP_OBJECT_ID);
+    // ntfs-3g's NTFS attributes: a file system that has not the first has
+    // none of them.
+    if (AddAttributeRecord(records, file, "system.ntfs_ea", BACKUP_EA_DATA))
+        AddAttributeRecord(records, file, "system.ntfs_object_id", BACKUP_OBJECT_ID);
     return AddStreams(records, file, mainAt);
 }
 

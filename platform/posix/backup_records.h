@@ -30,25 +30,24 @@ struct BackupRecord {
     DWORD id = BACKUP_DATA;
     DWORD attributes = STREAM_NORMAL_ATTRIBUTE;
     LONGLONG size = 0;
-    Span name; // in names, without NUL; empty for most ids
+    Span name; // the stream name (UTF-8) in text, without NUL; empty for other ids
     Source source = Source::Bytes;
-    // In text: the data (Bytes), the stream's path (NamedStream) or the
+    // In text: the data (Bytes), the stream name (NamedStream) or the
     // attribute of the opened file (Attribute).
     Span detail;
 };
 
-// The records with their names and details kept in two buffers, so a
+// The records with their names and details kept in one buffer, so a
 // file's thousand streams cost no allocation each.
 struct BackupRecords {
     std::vector<BackupRecord> list;
-    std::u16string names;
-    std::string text; // each detail followed by a NUL
+    std::string text; // the names, and each detail followed by a NUL
     // The kind of volume that reads the Attribute records' data.
     const VolumeKind* kind = nullptr;
 
-    std::u16string_view Name(const BackupRecord& record) const
+    std::string_view Name(const BackupRecord& record) const
     {
-        return std::u16string_view(names).substr(record.name.at, record.name.size);
+        return std::string_view(text).substr(record.name.at, record.name.size);
     }
     std::string_view Detail(const BackupRecord& record) const
     {
@@ -58,9 +57,21 @@ struct BackupRecords {
     const char* DetailText(const BackupRecord& record) const { return text.c_str() + record.detail.at; }
 };
 
-// The 20-byte head (little-endian) followed by the UTF-16LE name, written
-// over `head` (whose room is reused).
-void EncodeRecordHead(const BackupRecord& record, std::u16string_view name, std::string& head);
+// A record's head as the backup stream carries it: 20 bytes
+// (little-endian), then its listed name (":name:$DATA") in UTF-16LE,
+// written when the walk comes to the record into room kept from one
+// record to the next.
+class RecordHead {
+public:
+    void Encode(const BackupRecord& record, std::string_view streamName);
+    void Clear() { bytes_ = 0; }
+    const char* Bytes() const { return reinterpret_cast<const char*>(units_.data()); }
+    std::size_t Size() const { return bytes_; }
+
+private:
+    std::u16string units_;
+    std::size_t bytes_ = 0;
+};
 
 // The records of an opened file, folder or stream: [security data when
 // asked], main data (files only), [extended attributes], [object id], then

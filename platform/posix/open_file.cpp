@@ -42,8 +42,10 @@ int OpenRetryingOnSignal(const std::string& host, int flags)
     do {
         fd = ::open(host.c_str(), flags | CommonFlags | O_NONBLOCK, NewFileMode);
     } while (fd < 0 && errno == EINTR);
+    // The status flags opened with, less O_NONBLOCK (F_SETFL takes only
+    // the status flags and leaves the rest as the open made them).
     if (fd >= 0)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        ::fcntl(fd, F_SETFL, flags | CommonFlags);
     return fd;
 }
 

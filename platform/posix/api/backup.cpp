@@ -27,22 +27,24 @@ struct BackupContext {
     std::shared_ptr<FileObject> file;
     BackupRecords records;
     std::size_t index = 0;   // the current record
-    std::string head;        // its head and name bytes
+    RecordHead head;         // its head and name bytes
     std::uint64_t pos = 0;   // bytes of it consumed, head and name included
     UniqueFd streamFd;       // its named stream, once opened
     std::optional<std::string> attributeBytes; // its attribute's stream bytes, once read
     const BackupRecord* current = nullptr;     // records.list[index], null past the last
 
+    std::uint64_t dataAt = 0; // where its data begins: after head and name
+    std::uint64_t end = 0;    // where its data ends
+
     const BackupRecord* Current() const { return current; }
-    std::uint64_t DataPos() const { return pos - head.size(); }
-    std::uint64_t DataLeft() const
+    // Where a named stream's data is read: "file:name".
+    std::string StreamPath(const BackupRecord& record) const
     {
-        const auto* record = Current();
-        if (!record || pos < head.size())
-            return 0;
-        return static_cast<std::uint64_t>(record->size) - DataPos();
+        return file->hostPath + ":" + std::string(records.Name(record));
     }
-    bool CurrentDone() const { return pos >= head.size() && DataLeft() == 0; }
+    std::uint64_t DataPos() const { return pos - dataAt; }
+    std::uint64_t DataLeft() const { return pos < dataAt ? 0 : end - pos; }
+    bool CurrentDone() const { return pos >= end; }
 
     void Enter(std::size_t newIndex)
     {
@@ -54,9 +56,11 @@ struct BackupContext {
         if (attributeBytes)
             attributeBytes.reset();
         if (current)
-            EncodeRecordHead(*current, records.Name(*current), head);
+            head.Encode(*current, records.Name(*current));
         else
-            head.clear();
+            head.Clear();
+        dataAt = head.Size();
+        end = dataAt + (current ? static_cast<std::uint64_t>(current->size) : 0);
     }
     // Moves past finished records; false at the end of the backup stream.
     bool SettleOnUnfinishedRecord()
@@ -118,7 +122,7 @@ public:
     }
     static void GiveBack(BackupRecords&& records)
     {
-        if (records.list.capacity() > MaxRecords || records.names.capacity() + records.text.capacity() > MaxBytes)
+        if (records.list.capacity() > MaxRecords || records.text.capacity() > MaxBytes)
             return;
         spare_ = std::move(records);
     }
@@ -231,7 +235,8 @@ int DataDescriptor(BackupContext& context)
     if (record.source == BackupRecord::Source::MainData)
         return context.file->fd.get();
     if (!context.streamFd.valid()) {
-        UniqueFd fd(::open(context.records.DetailText(record), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+        const std::string path = context.StreamPath(record);
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
         if (!fd.valid())
             return -1;
         const DWORD shareError
@@ -284,7 +289,7 @@ long long ReadData(BackupContext& context, char* out, std::uint64_t want, DWORD&
     const int fd = DataDescriptor(context);
     if (fd < 0) {
         const int err = errno;
-        error = Win32ErrorForPath(err, context.records.DetailText(record));
+        error = Win32ErrorForPath(err, context.StreamPath(record));
         return -1;
     }
     std::uint64_t done = 0;
@@ -305,6 +310,55 @@ long long ReadData(BackupContext& context, char* out, std::uint64_t want, DWORD&
 
 } // namespace
 
+namespace {
+
+// The walk of a call that is not the thread's last checked pair's: the
+// handle's file, checked for reading, and its context made on the first
+// read or checked. Null with the last error set.
+[[gnu::noinline]] BackupContext* StartOrFindReadWalk(HANDLE handle, LPVOID* word, BOOL processSecurity)
+{
+    const auto file = Lookup<FileObject>(handle);
+    if (!file)
+        return Fail(ERROR_INVALID_HANDLE, nullptr);
+    if (!(file->access & GENERIC_READ))
+        return Fail(ERROR_ACCESS_DENIED, nullptr);
+    return ContextFor(file, word, true, processSecurity != FALSE);
+}
+
+[[gnu::noinline]] BackupContext* FindSeekWalk(HANDLE handle, LPVOID* word)
+{
+    return ContextFor(Lookup<FileObject>(handle), word, false, false);
+}
+
+// Reads on from where the walk stands: the rest of the current record's
+// head and name, then of its data, never into the next record.
+BOOL ReadOn(BackupContext& context, char* out, DWORD size, DWORD& read)
+{
+    if (!context.SettleOnUnfinishedRecord() || size == 0)
+        return TRUE; // 0 bytes: the end of the backup stream
+    std::uint64_t done = 0;
+    if (context.pos < context.dataAt) {
+        done = std::min<std::uint64_t>(context.dataAt - context.pos, size);
+        std::memcpy(out, context.head.Bytes() + context.pos, done);
+        context.pos += done;
+    }
+    const auto want = std::min<std::uint64_t>(context.DataLeft(), size - done);
+    if (want > 0) {
+        DWORD error = ERROR_SUCCESS;
+        const long long got = ReadData(context, out + done, want, error);
+        if (got < 0 || (got == 0 && done == 0)) {
+            read = static_cast<DWORD>(done);
+            return Fail(got < 0 ? error : ERROR_HANDLE_EOF, FALSE);
+        }
+        context.pos += static_cast<std::uint64_t>(got);
+        done += static_cast<std::uint64_t>(got);
+    }
+    read = static_cast<DWORD>(done);
+    return TRUE;
+}
+
+} // namespace
+
 BOOL BackupRead(HANDLE hFile, LPBYTE lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
                 BOOL bAbort, BOOL bProcessSecurity, LPVOID* lpContext)
 {
@@ -314,39 +368,9 @@ BOOL BackupRead(HANDLE hFile, LPBYTE lpBuffer, DWORD nNumberOfBytesToRead, LPDWO
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     *lpNumberOfBytesRead = 0;
     auto* context = ContinuedWalk(hFile, *lpContext);
-    if (!context) {
-        const auto file = Lookup<FileObject>(hFile);
-        if (!file)
-            return Fail(ERROR_INVALID_HANDLE, FALSE);
-        if (!(file->access & GENERIC_READ))
-            return Fail(ERROR_ACCESS_DENIED, FALSE);
-        context = ContextFor(file, lpContext, true, bProcessSecurity != FALSE);
-        if (!context)
-            return FALSE;
-    }
-    if (!context->SettleOnUnfinishedRecord() || nNumberOfBytesToRead == 0)
-        return TRUE; // 0 bytes: the end of the backup stream
-    auto* out = reinterpret_cast<char*>(lpBuffer);
-    std::uint64_t done = 0;
-    if (context->pos < context->head.size()) {
-        const auto part = std::min<std::uint64_t>(context->head.size() - context->pos, nNumberOfBytesToRead);
-        std::memcpy(out, context->head.data() + context->pos, part);
-        context->pos += part;
-        done = part;
-    }
-    const auto want = std::min<std::uint64_t>(context->DataLeft(), nNumberOfBytesToRead - done);
-    if (want > 0) {
-        DWORD error = ERROR_SUCCESS;
-        const long long got = ReadData(*context, out + done, want, error);
-        if (got < 0 || (got == 0 && done == 0)) {
-            *lpNumberOfBytesRead = static_cast<DWORD>(done);
-            return Fail(got < 0 ? error : ERROR_HANDLE_EOF, FALSE);
-        }
-        context->pos += static_cast<std::uint64_t>(got);
-        done += static_cast<std::uint64_t>(got);
-    }
-    *lpNumberOfBytesRead = static_cast<DWORD>(done);
-    return TRUE;
+    if (!context && !(context = StartOrFindReadWalk(hFile, lpContext, bProcessSecurity)))
+        return FALSE;
+    return ReadOn(*context, reinterpret_cast<char*>(lpBuffer), nNumberOfBytesToRead, *lpNumberOfBytesRead);
 }
 
 BOOL BackupSeek(HANDLE hFile, DWORD dwLowBytesToSeek, DWORD dwHighBytesToSeek, LPDWORD lpdwLowByteSeeked,
@@ -357,9 +381,7 @@ BOOL BackupSeek(HANDLE hFile, DWORD dwLowBytesToSeek, DWORD dwHighBytesToSeek, L
     *lpdwLowByteSeeked = 0;
     *lpdwHighByteSeeked = 0;
     auto* context = ContinuedWalk(hFile, *lpContext);
-    if (!context)
-        context = ContextFor(Lookup<FileObject>(hFile), lpContext, false, false);
-    if (!context)
+    if (!context && !(context = FindSeekWalk(hFile, lpContext)))
         return FALSE;
     const std::uint64_t wanted = (std::uint64_t{dwHighBytesToSeek} << 32) | dwLowBytesToSeek;
     const std::uint64_t passed = std::min(wanted, context->DataLeft());

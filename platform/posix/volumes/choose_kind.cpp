@@ -28,9 +28,9 @@ namespace platform::posix {
     return &name;                                       \
 }())
 
-// Whether the path lies in a share the desktop's file manager opened
-// (kinds/gvfs_smb_share.cpp).
-bool IsGvfsSmbShare(const std::string& hostPath);
+// Whether the path, on the given mount, lies in a share the desktop's file
+// manager opened (kinds/gvfs_smb_share.cpp).
+bool IsGvfsSmbShare(const std::string& hostPath, const MountTableEntry& mount);
 
 namespace {
 
@@ -80,9 +80,10 @@ static const VolumeKind* NtfsThreeGKind(const std::string& hostPath, bool follow
 
 VolumeChoice ChooseVolumeKind(const std::string& hostPath, bool followLinks)
 {
-    if (const VolumeKind* byType = KindOfFileSystem(FileSystemTypeOfPath(hostPath)))
+    const FileSystemOfPath fileSystem = FileSystemOf(hostPath);
+    if (const VolumeKind* byType = KindOfFileSystem(fileSystem.type))
         return {byType, 0};
-    if (IsGvfsSmbShare(hostPath))
+    if (fileSystem.mount && IsGvfsSmbShare(hostPath, *fileSystem.mount))
         return {VOLUME_KIND(GvfsSmbShareKind), 0};
     const int listed = HasAttribute(hostPath, followLinks, "ntfs.streams.list");
     if (listed < 0)

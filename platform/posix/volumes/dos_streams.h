@@ -7,12 +7,12 @@
 // value over 64 KiB).
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/function_ref.h"
 #include "platform/posix/win32_api.h"
 
 namespace platform::posix {
@@ -38,7 +38,7 @@ std::optional<std::string_view> AttributeStreamName(AttributeForm form, std::str
 
 // One stream as a listing meets it: its name, its attribute and its size
 // (a file server's value's length less its trailing NUL).
-using DosStreamVisitor = std::function<void(std::string_view name, std::string_view attribute, LONGLONG size)>;
+using DosStreamVisitor = FunctionRef<void(std::string_view name, std::string_view attribute, LONGLONG size)>;
 // What the attributes hold but cannot give: streams over 64 KiB, whose size
 // and bytes Linux does not read (named in the list's order), or every
 // stream, when the list of attribute names is longer than the 64 KiB Linux

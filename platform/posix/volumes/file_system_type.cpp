@@ -35,33 +35,38 @@ std::string NameOfMagic(long type)
     return {};
 }
 
-// From the mount table when it names the device, else from statfs.
+// From the mount table when it names the device (kept in `found`), else
+// from statfs.
 template <typename StatFs>
-std::string TypeOf(int statResult, const struct stat& st, StatFs statFs)
+std::string TypeOf(int statResult, const struct stat& st, StatFs statFs, std::optional<MountTableEntry>& found)
 {
     if (const long type = reportedType.load())
         return NameOfMagic(type);
     MountTableEntry mount;
     if (statResult == 0 && FindMountOf(st.st_dev, mount))
-        return mount.type;
+        return (found = std::move(mount))->type;
     struct statfs info {};
     return statFs(info) < 0 ? std::string() : NameOfMagic(static_cast<long>(info.f_type));
 }
 
 } // namespace
 
-std::string FileSystemTypeOfPath(const std::string& hostPath)
+FileSystemOfPath FileSystemOf(const std::string& hostPath)
 {
     struct stat st {};
     const int got = reportedType.load() ? 0 : ::stat(hostPath.c_str(), &st);
-    return TypeOf(got, st, [&](struct statfs& info) { return ::statfs(hostPath.c_str(), &info); });
+    FileSystemOfPath found;
+    found.type = TypeOf(got, st, [&](struct statfs& info) { return ::statfs(hostPath.c_str(), &info); },
+                        found.mount);
+    return found;
 }
 
 std::string FileSystemTypeOfFile(int fd)
 {
     struct stat st {};
     const int got = reportedType.load() ? 0 : ::fstat(fd, &st);
-    return TypeOf(got, st, [&](struct statfs& info) { return ::fstatfs(fd, &info); });
+    std::optional<MountTableEntry> mount;
+    return TypeOf(got, st, [&](struct statfs& info) { return ::fstatfs(fd, &info); }, mount);
 }
 
 } // namespace platform::posix

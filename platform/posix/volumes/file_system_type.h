@@ -4,12 +4,20 @@
 // tells the kinds it knows by their magic number.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "platform/posix/volumes/mount_table.h"
 
 namespace platform::posix {
 
-// The type of the file system under hostPath; empty when it cannot be told.
-std::string FileSystemTypeOfPath(const std::string& hostPath);
+// The file system under hostPath: its type, empty when it cannot be told,
+// and its mount where the mount table names the device.
+struct FileSystemOfPath {
+    std::string type;
+    std::optional<MountTableEntry> mount;
+};
+FileSystemOfPath FileSystemOf(const std::string& hostPath);
 // The same for an open file.
 std::string FileSystemTypeOfFile(int fd);
 

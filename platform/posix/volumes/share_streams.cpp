@@ -71,13 +71,14 @@ std::uint64_t U64(std::string_view bytes, std::size_t at)
     return (std::uint64_t{U32(bytes, at + 4)} << 32) | U32(bytes, at);
 }
 
-std::u16string Utf16(std::string_view bytes)
+// The UTF-16LE `bytes` as text, into `text` (its room kept from entry to
+// entry).
+void AssignUtf16(std::u16string& text, std::string_view bytes)
 {
-    std::u16string text(bytes.size() / 2, u'\0');
+    text.resize(bytes.size() / 2);
     for (std::size_t i = 0; i < text.size(); ++i)
         text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i])
                                         | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    return text;
 }
 
 // Whether `name` holds half of a surrogate pair alone: Linux paths are
@@ -120,6 +121,7 @@ ShareListingSeen SeenIn(const ShareStreamsAnswer& answer) { return {answer.error
 std::vector<ShareStream> ParseFileStreamInformation(std::string_view answer, std::optional<LONGLONG>* mainSize)
 {
     std::vector<ShareStream> streams;
+    std::u16string listed;
     std::size_t at = 0;
     while (answer.size() - at >= EntryHeadSize) {
         const std::uint32_t next = U32(answer, at);
@@ -128,7 +130,7 @@ std::vector<ShareStream> ParseFileStreamInformation(std::string_view answer, std
         if (nameBytes % 2 != 0 || nameBytes > answer.size() - at - EntryHeadSize
             || (next != 0 && next < EntryHeadSize + nameBytes))
             break;
-        const std::u16string listed = Utf16(answer.substr(at + EntryHeadSize, nameBytes));
+        AssignUtf16(listed, answer.substr(at + EntryHeadSize, nameBytes));
         const auto name = NamedDataStream(listed);
         if (!name.empty() && size >= 0)
             streams.push_back({ToUtf8(name), size});

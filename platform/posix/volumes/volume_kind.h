@@ -5,11 +5,11 @@
 // calling that kind's operations from its own.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/posix/function_ref.h"
 #include "platform/posix/win32_api.h"
 #include "platform/posix/open_file.h"
 #include "platform/posix/stream_path.h"
@@ -34,7 +34,7 @@ struct ListedStream {
     std::string_view attribute;
 };
 
-using StreamVisitor = std::function<void(const ListedStream&)>;
+using StreamVisitor = FunctionRef<void(const ListedStream&)>;
 
 struct VolumeKind {
     const char* name;

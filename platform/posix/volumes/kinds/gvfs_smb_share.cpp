@@ -43,18 +43,25 @@ std::string_view BelowMount(const std::string& hostPath, const std::string& targ
     return below(resolved);
 }
 
-// The share's folder under gvfsd-fuse that holds the item
-// ("smb-share:port=P,server=S,share=X"); empty for any other item.
-std::string ShareFolderOf(const std::string& hostPath)
+// The share's folder under gvfsd-fuse, mounted at `mount`, that holds the
+// item ("smb-share:port=P,server=S,share=X"); empty for any other item.
+std::string ShareFolderOn(const std::string& hostPath, const MountTableEntry& mount)
 {
-    struct stat st {};
-    MountTableEntry mount;
-    if (::stat(hostPath.c_str(), &st) < 0 || !FindMountOf(st.st_dev, mount) || mount.type != FuseType)
+    if (mount.type != FuseType)
         return {};
     std::string resolved;
     const std::string_view below = BelowMount(hostPath, mount.target, resolved);
     const std::string_view folder = below.substr(0, below.find('/'));
     return folder.starts_with(ShareFolderHead) ? std::string(folder) : std::string();
+}
+
+std::string ShareFolderOf(const std::string& hostPath)
+{
+    struct stat st {};
+    MountTableEntry mount;
+    if (::stat(hostPath.c_str(), &st) < 0 || !FindMountOf(st.st_dev, mount))
+        return {};
+    return ShareFolderOn(hostPath, mount);
 }
 
 int HexDigit(char c)
@@ -147,7 +154,10 @@ DWORD ResolveNoStream(const ParsedStreamPath&, const StreamItem&, ResolvedPath&)
 
 } // namespace
 
-bool IsGvfsSmbShare(const std::string& hostPath) { return !ShareFolderOf(hostPath).empty(); }
+bool IsGvfsSmbShare(const std::string& hostPath, const MountTableEntry& mount)
+{
+    return !ShareFolderOn(hostPath, mount).empty();
+}
 
 extern const VolumeKind GvfsSmbShareKind{
     .name = "SMB share opened by the file manager (GVfs)",
