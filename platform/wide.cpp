@@ -130,6 +130,12 @@ std::size_t WriteDecodedFromUtf8(std::string_view s, char16_t* out)
     return written;
 }
 
+// Whether `units` point into the text `text` holds.
+bool PointsInto(const std::u16string& text, const char16_t* units)
+{
+    return std::less_equal<>()(text.data(), units) && std::less<>()(units, text.data() + text.size());
+}
+
 [[gnu::noinline]] void AssignLonger(std::u16string& out, const char16_t* units, std::size_t length)
 {
     out.assign(units, length);
@@ -151,8 +157,7 @@ void AssignFromWideBounded(std::u16string& out, const WCHAR* s, std::size_t capa
     // A text no longer than the last (a listing's names are mostly alike)
     // is copied over it, in the room it has; a longer one, or one taken
     // from `out` itself, is assigned as such.
-    if (length > out.size() || (std::less_equal<>()(out.data(), units) && std::less<>()(units, out.data() + out.size())))
-        [[unlikely]] {
+    if (length > out.size() || PointsInto(out, units)) [[unlikely]] {
         AssignLonger(out, units, length);
         return;
     }

@@ -178,7 +178,8 @@ ListedAttribute ReadListedAttribute(const char*& at, const char* end)
             ++stop;
         const char* const nameEnd = stop;
         // ":$DATA" and its NUL; the type holds no other byte that stops a scan.
-        read.typed = Form == AttributeForm::Server && *stop == ':' && end - stop >= 6
+        read.typed = Form == AttributeForm::Server && *stop == ':'
+            && end - stop >= static_cast<std::ptrdiff_t>(DataType.size())
             && std::memcmp(stop, ":$DATA", DataType.size() + 1) == 0;
         if (read.typed)
             stop += DataType.size();
