@@ -1,6 +1,8 @@
 #include "platform/win32.h"
 
+#include <bit>
 #include <cstring>
+#include <functional>
 
 namespace platform {
 
@@ -86,37 +88,26 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c)
 std::size_t BoundedLength(const char16_t* s, std::size_t capacity)
 {
     // Four units a step: a 64-bit word holds a zero unit exactly when this
-    // test is non-zero.
+    // test is non-zero, and its lowest marked unit is the first zero (a
+    // borrow can mark a unit above it, never one below).
+    static_assert(std::endian::native == std::endian::little, "the first unit is the word's lowest");
     constexpr std::uint64_t Ones = 0x0001000100010001u;
     constexpr std::uint64_t Highs = 0x8000800080008000u;
+    const std::size_t wholeWords = capacity / 4 * 4;
     std::size_t n = 0;
-    for (; n + 4 <= capacity; n += 4) {
+    for (; n < wholeWords; n += 4) {
         std::uint64_t word = 0;
         std::memcpy(&word, s + n, sizeof word);
-        if ((word - Ones) & ~word & Highs)
-            break;
+        if (const std::uint64_t zeros = (word - Ones) & ~word & Highs)
+            return n + static_cast<std::size_t>(std::countr_zero(zeros)) / 16;
     }
     while (n < capacity && s[n] != 0)
         ++n;
     return n;
 }
 
-} // namespace
-
-std::u16string FromWideBounded(const WCHAR* s, std::size_t capacity)
-{
-    std::u16string out;
-    AssignFromWideBounded(out, s, capacity);
-    return out;
-}
-
-void AssignFromWideBounded(std::u16string& out, const WCHAR* s, std::size_t capacity)
-{
-    const auto* units = reinterpret_cast<const char16_t*>(s);
-    out.assign(units, BoundedLength(units, capacity));
-}
-
-std::size_t WriteFromUtf8(std::string_view s, char16_t* out)
+// WriteFromUtf8 from the first byte that is not ASCII on.
+std::size_t WriteDecodedFromUtf8(std::string_view s, char16_t* out)
 {
     std::size_t written = 0;
     for (std::size_t i = 0; i < s.size();) {
@@ -137,6 +128,52 @@ std::size_t WriteFromUtf8(std::string_view s, char16_t* out)
         }
     }
     return written;
+}
+
+// Whether `units` point into the text `text` holds.
+bool PointsInto(const std::u16string& text, const char16_t* units)
+{
+    return std::less_equal<>()(text.data(), units) && std::less<>()(units, text.data() + text.size());
+}
+
+[[gnu::noinline]] void AssignLonger(std::u16string& out, const char16_t* units, std::size_t length)
+{
+    out.assign(units, length);
+}
+
+} // namespace
+
+std::u16string FromWideBounded(const WCHAR* s, std::size_t capacity)
+{
+    std::u16string out;
+    AssignFromWideBounded(out, s, capacity);
+    return out;
+}
+
+void AssignFromWideBounded(std::u16string& out, const WCHAR* s, std::size_t capacity)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(s);
+    const std::size_t length = BoundedLength(units, capacity);
+    // A text no longer than the last (a listing's names are mostly alike)
+    // is copied over it, in the room it has; a longer one, or one taken
+    // from `out` itself, is assigned as such.
+    if (length > out.size() || PointsInto(out, units)) [[unlikely]] {
+        AssignLonger(out, units, length);
+        return;
+    }
+    out.resize(length);
+    std::char_traits<char16_t>::copy(out.data(), units, length);
+}
+
+std::size_t WriteFromUtf8(std::string_view s, char16_t* out)
+{
+    // Names are mostly ASCII: its run, unit for byte, needs no decoding.
+    std::size_t i = 0;
+    for (; i < s.size() && static_cast<unsigned char>(s[i]) < 0x80; ++i)
+        out[i] = static_cast<char16_t>(s[i]);
+    if (i == s.size())
+        return i;
+    return i + WriteDecodedFromUtf8(s.substr(i), out + i);
 }
 
 std::string ToUtf8(std::u16string_view s)

@@ -14,38 +14,38 @@
 
 namespace platform::posix {
 
-template <typename Entry, KernelObject::Kind FindKind>
+template <typename Entry, KernelObject::Kind FindKind, typename Text>
 struct FindObject : KernelObject {
     static constexpr Kind ObjectKind = FindKind;
-    FindObject(std::vector<Entry> found, std::u16string foundText)
+    FindObject(std::vector<Entry> found, Text foundText)
         : KernelObject(ObjectKind), entries(std::move(found)), text(std::move(foundText))
     {
     }
     std::vector<Entry> entries;
-    std::u16string text; // what the entries name by position, kept in one piece
+    Text text; // what the entries name or point into, kept with them
     std::size_t next = 0;
 };
 
 // Opens a find handle over `entries` (and the text they name) and fills
 // `out` with the first, as fill(entry, out, text) does; with none it fails
 // with `noneError`.
-template <KernelObject::Kind FindKind, typename Entry, typename Out, typename Fill>
-HANDLE OpenFindHandle(std::vector<Entry> entries, std::u16string text, DWORD noneError, Out* out, Fill fill)
+template <KernelObject::Kind FindKind, typename Entry, typename Text = std::u16string, typename Out, typename Fill>
+HANDLE OpenFindHandle(std::vector<Entry> entries, Text text, DWORD noneError, Out* out, Fill fill)
 {
     if (entries.empty())
         return Fail(noneError, INVALID_HANDLE_VALUE);
-    auto find = std::make_shared<FindObject<Entry, FindKind>>(std::move(entries), std::move(text));
+    auto find = std::make_shared<FindObject<Entry, FindKind, Text>>(std::move(entries), std::move(text));
     fill(find->entries[find->next++], out, find->text);
     SetLastError(ERROR_SUCCESS);
     return InsertHandle(std::move(find));
 }
 
-// Fills `out` with the next entry of a find handle of this kind; past the
-// last it fails with `endError`.
-template <KernelObject::Kind FindKind, typename Entry, typename Out, typename Fill>
+// Fills `out` with the next entry of a find handle of this kind (opened
+// with that Entry and Text); past the last it fails with `endError`.
+template <KernelObject::Kind FindKind, typename Entry, typename Text = std::u16string, typename Out, typename Fill>
 BOOL NextFromFindHandle(HANDLE handle, DWORD endError, Out* out, Fill fill)
 {
-    auto* const find = static_cast<FindObject<Entry, FindKind>*>(LookupHandleOnThisThread(handle, FindKind));
+    auto* const find = static_cast<FindObject<Entry, FindKind, Text>*>(LookupHandleOnThisThread(handle, FindKind));
     if (!find)
         return Fail(ERROR_INVALID_HANDLE, FALSE);
     if (!out)

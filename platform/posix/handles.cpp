@@ -9,6 +9,10 @@ namespace platform::posix {
 
 namespace {
 
+// How many handles have been removed; apart from the table, so that
+// reading it needs no check that the table was made.
+constinit std::atomic<std::uint64_t> removals = 0;
+
 class HandleTable {
 public:
     HANDLE Insert(std::shared_ptr<KernelObject> object)
@@ -46,16 +50,13 @@ public:
             return false;
         removed = std::move(it->second);
         objects_.erase(it);
-        removals_.fetch_add(1, std::memory_order_release);
+        removals.fetch_add(1, std::memory_order_release);
         return true;
     }
-
-    std::uint64_t Removals() const { return removals_.load(std::memory_order_acquire); }
 
 private:
     std::mutex mutex_;
     std::uintptr_t next_ = 0x1000;
-    std::atomic<std::uint64_t> removals_ = 0;
     std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> objects_;
 };
 
@@ -76,25 +77,37 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle, KernelObject::Kind kin
 
 bool HandleNames(HANDLE handle, const KernelObject* object) { return Table().Names(handle, object); }
 
-std::uint64_t HandleRemovals() { return Table().Removals(); }
+std::uint64_t HandleRemovals() { return removals.load(std::memory_order_acquire); }
+
+namespace {
+
+// The last answer of LookupHandleOnThisThread on this thread, and the share
+// it keeps of the object. Handle values are never reused, so while no
+// handle was removed since, the answer still holds.
+struct LastLookUp {
+    HANDLE handle = nullptr;
+    std::uint64_t removals = 0;
+    KernelObject* object = nullptr;
+};
+constinit thread_local LastLookUp lastLookUp;
+thread_local std::shared_ptr<KernelObject> lastLookedUp;
+
+[[gnu::noinline]] KernelObject* LookUpAndKeep(HANDLE handle, KernelObject::Kind kind)
+{
+    const std::uint64_t removed = HandleRemovals();
+    lastLookedUp = LookupHandle(handle, kind);
+    lastLookUp = {handle, removed, lastLookedUp.get()};
+    return lastLookUp.object;
+}
+
+} // namespace
 
 KernelObject* LookupHandleOnThisThread(HANDLE handle, KernelObject::Kind kind)
 {
-    // Handle values are never reused, so while no handle was removed the
-    // last answer still holds.
-    struct LastLookUp {
-        HANDLE handle = nullptr;
-        std::uint64_t removals = 0;
-        std::shared_ptr<KernelObject> object;
-    };
-    thread_local LastLookUp last;
-    const std::uint64_t removals = HandleRemovals();
-    if (last.object && last.handle == handle && last.removals == removals && last.object->kind == kind)
-        return last.object.get();
-    last.object = LookupHandle(handle, kind);
-    last.handle = handle;
-    last.removals = removals;
-    return last.object.get();
+    const LastLookUp& last = lastLookUp;
+    if (last.object && last.handle == handle && last.removals == HandleRemovals() && last.object->kind == kind)
+        return last.object;
+    return LookUpAndKeep(handle, kind);
 }
 
 bool RemoveHandle(HANDLE handle, KernelObject::Kind kind) { return Table().Remove(handle, kind); }

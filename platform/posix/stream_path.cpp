@@ -181,20 +181,26 @@ std::string ParentFolder(const std::string& hostPath)
 
 std::size_t WriteListedStreamName(std::string_view name, char16_t* out)
 {
-    constexpr std::u16string_view type = u":$DATA";
     char16_t* end = out;
     *end++ = u':';
     end += WriteFromUtf8(name, end);
-    end = std::copy(type.begin(), type.end(), end);
-    return static_cast<std::size_t>(end - out);
+    return static_cast<std::size_t>(std::copy(DataType.begin(), DataType.end(), end) - out);
 }
 
 void AppendListedStreamName(std::u16string& out, std::string_view name)
 {
-    // Written in place, in the most room the name can take, then cut to
-    // what it took.
+    // Made apart and appended once: `out` grown by the most room the name
+    // can take would be cleared first and cut again. A name longer than
+    // any a volume keeps is written in place that way.
+    constexpr std::size_t RoomApart = 512;
+    const std::size_t room = ListedStreamNameRoom(name);
+    if (room <= RoomApart) {
+        char16_t listed[RoomApart];
+        out.append(listed, WriteListedStreamName(name, listed));
+        return;
+    }
     const std::size_t at = out.size();
-    out.resize(at + ListedStreamNameRoom(name));
+    out.resize(at + room);
     out.resize(at + WriteListedStreamName(name, out.data() + at));
 }
 

@@ -38,9 +38,10 @@ struct ParsedStreamPath {
 std::u16string ListedStreamName(std::string_view name);
 // The same name appended to `out`.
 void AppendListedStreamName(std::u16string& out, std::string_view name);
-// The most UTF-16 units that name can take, and the name written at `out`
-// (which has that room), giving the units it took.
+// The most units the listed form of `name` takes (a byte makes at most one).
 constexpr std::size_t ListedStreamNameRoom(std::string_view name) { return name.size() + 7; }
+// The listed form written at `out`, which has room for
+// ListedStreamNameRoom(name) units; returns how many it wrote.
 std::size_t WriteListedStreamName(std::string_view name, char16_t* out);
 
 // Whether a stream type is "$DATA", in any case.

@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <utility>
 #include <vector>
+
+#include <sys/xattr.h>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +94,33 @@ TEST(FindStreamTest, FolderListsOnlyItsNamedStreams)
     EXPECT_EQ(none.firstError, ERROR_HANDLE_EOF);
 }
 
+// The longest name NTFS keeps, in characters of three UTF-8 bytes, first
+// in a folder's listing, then enough names that a listing's text must grow
+// several times: each row keeps its own name and size.
+TEST(FindStreamTest, ALongNameFirstAndManyAfterItKeepTheirRows)
+{
+    REQUIRE_NTFS();
+    ScratchDir dir(testsupport::NtfsTestParent());
+    const fs::path folder = dir.path() / "many";
+    fs::create_directory(folder);
+    std::string longName = "0";
+    for (int i = 0; i < 254; ++i)
+        longName += "\xE9\x9B\xB2"; // U+96F2
+    WriteBytes(folder.string() + ":" + longName, "long");
+    Listing expected{{u":0" + std::u16string(254, u'\u96F2') + u":$DATA", 4}};
+    std::vector<std::pair<std::string, LONGLONG>> shorter;
+    for (int i = 0; i < 300; ++i) {
+        shorter.emplace_back("s" + std::to_string(i), i % 7);
+        WriteBytes(folder.string() + ":" + shorter.back().first, std::string(static_cast<std::size_t>(i % 7), 'x'));
+    }
+    std::sort(shorter.begin(), shorter.end()); // the volume's order: these differ in digits only
+    for (const auto& [name, size] : shorter)
+        expected.emplace_back(u":" + U16(name) + u":$DATA", size);
+    const auto result = FindAll(U16(folder));
+    EXPECT_EQ(result.streams, expected);
+    EXPECT_EQ(result.endError, ERROR_HANDLE_EOF);
+}
+
 TEST(FindStreamTest, PlainFileSystemHasOnlyMainStreams)
 {
     ScratchDir dir(testsupport::PlainTestParent());
@@ -151,6 +182,58 @@ TEST(FindStreamTest, AHandleUsedBeforeItWasClosedIsRefused)
     EXPECT_TRUE(FindClose(find));
     EXPECT_FALSE(FindNextStreamW(find, &data));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// Two searches open at once, stepped in turn, each give their own rows;
+// a handle that names no search, or a search of files, gives none, even
+// right after a step of another search.
+TEST(FindStreamTest, EachHandleStepsItsOwnSearchOnly)
+{
+    REQUIRE_PLAIN_FS();
+    ScratchDir dir(testsupport::PlainTestParent());
+    for (const std::string name : {"a", "b"}) {
+        const fs::path file = dir.path() / name;
+        WriteBytes(file, name);
+        for (const std::string stream : {"1", "2"}) {
+            const std::string attribute = "user.DosStream." + name + stream + ":$DATA";
+            ASSERT_EQ(::setxattr(file.c_str(), attribute.c_str(), "x", 2, 0), 0) << attribute;
+        }
+    }
+    WIN32_FIND_STREAM_DATA a{};
+    WIN32_FIND_STREAM_DATA b{};
+    HANDLE findA = FindFirstStreamW(platform::Wide(dir.u16("a")), FindStreamInfoStandard, &a, 0);
+    HANDLE findB = FindFirstStreamW(platform::Wide(dir.u16("b")), FindStreamInfoStandard, &b, 0);
+    ASSERT_NE(findA, INVALID_HANDLE_VALUE);
+    ASSERT_NE(findB, INVALID_HANDLE_VALUE);
+    std::vector<std::u16string> rowsA{platform::FromWide(a.cStreamName)};
+    std::vector<std::u16string> rowsB{platform::FromWide(b.cStreamName)};
+    for (int step = 0; step < 2; ++step) {
+        ASSERT_TRUE(FindNextStreamW(findA, &a));
+        rowsA.push_back(platform::FromWide(a.cStreamName));
+        ASSERT_TRUE(FindNextStreamW(findB, &b));
+        rowsB.push_back(platform::FromWide(b.cStreamName));
+    }
+    EXPECT_EQ(rowsA, (std::vector<std::u16string>{u"::$DATA", u":a1:$DATA", u":a2:$DATA"}));
+    EXPECT_EQ(rowsB, (std::vector<std::u16string>{u"::$DATA", u":b1:$DATA", u":b2:$DATA"}));
+
+    WIN32_FIND_DATAW file{};
+    HANDLE findFiles = FindFirstFileW(platform::Wide(dir.u16("*")), &file);
+    ASSERT_NE(findFiles, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(FindNextStreamW(findA, &a));
+    EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
+    EXPECT_FALSE(FindNextFileW(findA, &file));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(FindNextStreamW(findB, &b));
+    EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_FALSE(FindNextStreamW(reinterpret_cast<HANDLE>(std::uintptr_t{0x7ff0}), &a));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    }
+    EXPECT_FALSE(FindNextStreamW(findFiles, &a));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_TRUE(FindClose(findFiles));
+    EXPECT_TRUE(FindClose(findA));
+    EXPECT_TRUE(FindClose(findB));
 }
 
 TEST(FindStreamTest, ClosedHandleIsRefused)

@@ -169,16 +169,24 @@ TEST(ResolvePathTest, ADanglingLinkIsMissingAndALoopCannotBeResolved)
 TEST(ListedStreamNameTest, TypesEachNameInItsPlaceWhateverItsBytes)
 {
     // Names of one byte a unit, of fewer units than bytes, and of bytes
-    // carried as surrogates, appended one after another to one text.
+    // carried as surrogates, appended one after another to one text; names
+    // longer than any a volume keeps, of either kind, too.
     struct Case {
         std::string_view name;
         std::u16string listed;
     };
+    const std::string longAscii(600, 'n');
+    std::string longCjk;
+    for (int i = 0; i < 300; ++i)
+        longCjk += "\xe9\x9b\xb2";
     const Case cases[] = {
         {"s1", u":s1:$DATA"},
         {"caf\xc3\xa9", u":caf\u00e9:$DATA"},
         {"\xe9\x9b\xb2\xf0\x9f\x98\x80", u":\u96f2\U0001F600:$DATA"},
         {"a\xff", u":a\xdcff:$DATA"},
+        {longAscii, u":" + std::u16string(600, u'n') + u":$DATA"},
+        {longCjk, u":" + std::u16string(300, u'\u96f2') + u":$DATA"},
+        {"", u"::$DATA"},
     };
     std::u16string all;
     std::u16string expected;

@@ -36,7 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"overlong", "\xc0\xaf", u"\xdcc0\xdcaf"},
                     // An ASCII run, then other characters and ASCII again.
                     Utf8Case{"ascii run, then more", "stream\xc3\xa9s\xffx", u"stream\u00e9s\xdcffx"},
-                    Utf8Case{"escape first", "\x80" "abc", u"\xdc80" "abc"}));
+                    Utf8Case{"escape first", "\x80" "abc", u"\xdc80" "abc"},
+                    // A sequence right after an ASCII run: whole, or cut by the text's end.
+                    Utf8Case{"ascii run, then a pair", "ab\xf0\x9f\x98\x80", u"ab\U0001F600"},
+                    Utf8Case{"ascii run, then a cut sequence", "ab\xe9\x9b", u"ab\xdce9\xdc9b"},
+                    Utf8Case{"ascii run, then 0x80", "abcdefghi\x80", u"abcdefghi\xdc80"}));
 
 TEST(AppendFromUtf8Test, KeepsWhatTheTextHeld)
 {
@@ -65,6 +69,19 @@ TEST(FromWideBoundedTest, FindsTheFirstNulAtEveryPlaceAmongAnyUnits)
         }
 }
 
+TEST(FromWideBoundedTest, FindsTheNulBeforeUnitsABorrowFromItMarks)
+{
+    // 0x0001 just above a NUL, in the same word or the next, looks like a
+    // NUL to a scan of words once the NUL's borrow reaches it.
+    for (std::size_t nul = 0; nul < 8; ++nul) {
+        WCHAR text[12];
+        std::fill(std::begin(text), std::end(text), WCHAR{1});
+        std::fill_n(text, nul, WCHAR{'x'});
+        text[nul] = 0;
+        EXPECT_EQ(platform::FromWideBounded(text, std::size(text)), std::u16string(nul, u'x')) << "NUL at " << nul;
+    }
+}
+
 TEST(AssignFromWideBoundedTest, ReplacesALongerText)
 {
     std::u16string name = u":a longer name held before:$DATA";
@@ -73,6 +90,32 @@ TEST(AssignFromWideBoundedTest, ReplacesALongerText)
     EXPECT_EQ(name, u":s:");
     platform::AssignFromWideBounded(name, text + 4, 2);
     EXPECT_EQ(name, u"xy");
+}
+
+TEST(AssignFromWideBoundedTest, EachTextReplacesTheLastWhateverTheirLengths)
+{
+    // Shorter, as long, longer and empty in turn, into one string.
+    const WCHAR texts[][12] = {{':', 'l', 'o', 'n', 'g', 'e', 'r', ':', '$', 0},
+                               {':', 'a', 0, 'z'},
+                               {':', 'b', 0},
+                               {':', 'l', 'o', 'n', 'g', 'e', 's', 't', ' ', 'o', 'n', 'e'},
+                               {0, 'x'}};
+    const std::u16string expected[] = {u":longer:$", u":a", u":b", u":longest one", u""};
+    std::u16string name = u"held before";
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        platform::AssignFromWideBounded(name, texts[i], std::size(texts[i]));
+        EXPECT_EQ(name, expected[i]) << "text " << i;
+    }
+}
+
+TEST(AssignFromWideBoundedTest, TakesTextFromTheStringItself)
+{
+    std::u16string name = u"abcdefgh";
+    platform::AssignFromWideBounded(name, platform::Wide(name.data() + 2), 3);
+    EXPECT_EQ(name, u"cde");
+    name = u"abcdefgh";
+    platform::AssignFromWideBounded(name, platform::Wide(name.data() + 1), 16);
+    EXPECT_EQ(name, u"bcdefgh");
 }
 
 TEST(FromWideBoundedTest, StopsAtTheFirstNul)

@@ -2,6 +2,7 @@
 // file or folder, the main stream first for files, then each named stream
 // in the volume's order.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/posix/errors.h"
@@ -15,26 +16,61 @@ using namespace platform::posix;
 namespace {
 
 // A stream found; its name (":name:$DATA", or "::$DATA" for the main
-// stream) is kept in the handle's text, all names in one piece.
+// stream) is kept in the handle's name blocks.
 struct StreamEntry {
     LONGLONG size = 0;
-    std::size_t nameAt = 0;
+    const char16_t* name = nullptr;
     std::size_t nameLength = 0;
+};
+
+// The names of a listing, in blocks that never move once made: each name
+// is written once, in place, and never copied again nor cleared first as
+// the listing grows.
+class NameBlocks {
+public:
+    // Room for `units` units.
+    char16_t* RoomFor(std::size_t units)
+    {
+        if (left_ < units) {
+            nextBlock_ = std::min(2 * nextBlock_, LargestBlock);
+            left_ = std::max(units, nextBlock_);
+            blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(left_));
+            at_ = blocks_.back().get();
+        }
+        return at_;
+    }
+    // Keeps the first `units` of the room given last; returns where they are.
+    const char16_t* Keep(std::size_t units)
+    {
+        const char16_t* const kept = at_;
+        at_ += units;
+        left_ -= units;
+        return kept;
+    }
+
+private:
+    static constexpr std::size_t LargestBlock = 8192;
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    char16_t* at_ = nullptr;
+    std::size_t left_ = 0;
+    std::size_t nextBlock_ = 128;
 };
 
 struct FoundStreams {
     std::vector<StreamEntry> entries;
-    std::u16string names;
+    NameBlocks names;
 };
+
+constexpr std::u16string_view MainStreamName = u"::$DATA";
 
 constexpr auto FindStreamKind = KernelObject::Kind::FindStream;
 
-void Fill(const StreamEntry& entry, WIN32_FIND_STREAM_DATA* data, std::u16string_view names)
+void Fill(const StreamEntry& entry, WIN32_FIND_STREAM_DATA* data, const NameBlocks&)
 {
     data->StreamSize.QuadPart = entry.size;
     constexpr std::size_t capacity = sizeof(data->cStreamName) / sizeof(WCHAR);
     const std::size_t length = std::min(entry.nameLength, capacity - 1);
-    std::copy_n(names.data() + entry.nameAt, length, data->cStreamName);
+    std::copy_n(entry.name, length, data->cStreamName);
     data->cStreamName[length] = 0;
 }
 
@@ -45,12 +81,10 @@ DWORD ListStreams(const ResolvedPath& item, FoundStreams& found)
     if (choice.error)
         return Win32ErrorForPath(choice.error, item.file);
     const int error = choice.kind->listStreams({item.file, !item.unfollowable}, [&](const ListedStream& stream) {
-        const std::size_t at = found.names.size();
-        if (stream.name.empty())
-            found.names += u"::$DATA";
-        else
-            AppendListedStreamName(found.names, stream.name);
-        found.entries.push_back({stream.size, at, found.names.size() - at});
+        const std::size_t length = stream.name.empty()
+            ? MainStreamName.copy(found.names.RoomFor(MainStreamName.size()), MainStreamName.size())
+            : WriteListedStreamName(stream.name, found.names.RoomFor(ListedStreamNameRoom(stream.name)));
+        found.entries.push_back({stream.size, found.names.Keep(length), length});
     });
     return error ? Win32ErrorForPath(error, item.file) : ERROR_SUCCESS;
 }
@@ -73,7 +107,7 @@ HANDLE FindFirstStreamW(LPCWSTR lpFileName, STREAM_INFO_LEVELS InfoLevel, LPVOID
 
 BOOL FindNextStreamW(HANDLE hFindStream, LPVOID lpFindStreamData)
 {
-    return NextFromFindHandle<FindStreamKind, StreamEntry>(
+    return NextFromFindHandle<FindStreamKind, StreamEntry, NameBlocks>(
         hFindStream, ERROR_HANDLE_EOF, static_cast<WIN32_FIND_STREAM_DATA*>(lpFindStreamData), Fill);
 }
 

@@ -1,7 +1,9 @@
 #include "platform/posix/volumes/dos_streams.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -76,13 +78,20 @@ ssize_t IntoBuffer(Buffer& buffer, std::size_t room, Call call)
 // page; a larger one is asked again with room for its size.
 constexpr std::size_t FirstValueRoom = 4096;
 
+// The bytes no stream name Windows can hold has, and the NUL that ends a
+// listed attribute: the bytes a scan over a name stops at.
+constexpr std::array<bool, 256> StopsScan = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : {'/', '\\', ':', '\0'})
+        stops[c] = true;
+    return stops;
+}();
+
+bool StopsScanAt(char c) { return StopsScan[static_cast<unsigned char>(c)]; }
+
 bool NameWindowsCannotHold(std::string_view name)
 {
-    // One pass over the name's bytes (find_first_of would search the set
-    // of four for each byte).
-    return name.empty() || std::any_of(name.begin(), name.end(), [](char c) {
-        return c == '/' || c == '\\' || c == ':' || c == '\0';
-    });
+    return name.empty() || std::any_of(name.begin(), name.end(), StopsScanAt);
 }
 
 // A file server's stream: its value read whole, as only its last byte
@@ -131,19 +140,65 @@ private:
     std::unordered_set<std::string_view> names_;
 };
 
-// A file server's attribute of the untyped form whose stream has the typed
-// form too: the typed one, Samba's default layout, is the stream
+// Whether a file server's attribute of the untyped form has the typed form
+// listed too: the typed one, Samba's default layout, is the stream
 // (FindAttributeStream opens it), so the untyped one makes no stream of its
 // own.
-bool TypedFormListed(AttributeForm form, ListedNames& listed, std::string_view attribute)
+bool TypedFormListed(ListedNames& listed, std::string_view untyped)
 {
-    return form == AttributeForm::Server && !attribute.ends_with(DataType)
-        && listed.Contains(std::string(attribute) + std::string(DataType));
+    return listed.Contains(std::string(untyped) + std::string(DataType));
+}
+
+// One attribute of a listing, and the stream it holds (none where it holds
+// none, or one Windows cannot name), as AttributeStreamName finds it.
+struct ListedAttribute {
+    const char* begin; // NUL-terminated in the list
+    std::string_view attribute;
+    std::optional<std::string_view> name;
+    bool typed = false; // a file server's ":$DATA" form
+};
+
+template <AttributeForm Form>
+constexpr std::string_view PrefixOf = Form == AttributeForm::Ntfs ? NtfsPrefix : Prefix;
+
+// Reads the attribute at `at` of a list whose `end` holds a NUL, in one
+// pass over its bytes: the prefix, the name up to the first byte that
+// stops the scan, then the type a file server's may end with; `at` is
+// moved past the attribute's NUL.
+template <AttributeForm Form>
+ListedAttribute ReadListedAttribute(const char*& at, const char* end)
+{
+    constexpr std::string_view prefix = PrefixOf<Form>;
+    ListedAttribute read{at, {}, std::nullopt};
+    const char* stop = at;
+    if (static_cast<std::size_t>(end - at) >= prefix.size() && std::memcmp(at, prefix.data(), prefix.size()) == 0) {
+        const char* const name = at + prefix.size();
+        stop = name;
+        while (!StopsScanAt(*stop))
+            ++stop;
+        const char* const nameEnd = stop;
+        // ":$DATA" and its NUL; the type holds no other byte that stops a scan.
+        read.typed = Form == AttributeForm::Server && *stop == ':'
+            && end - stop >= static_cast<std::ptrdiff_t>(DataType.size())
+            && std::memcmp(stop, ":$DATA", DataType.size() + 1) == 0;
+        if (read.typed)
+            stop += DataType.size();
+        if (*stop == '\0' && nameEnd != name)
+            read.name = std::string_view(name, static_cast<std::size_t>(nameEnd - name));
+    }
+    if (*stop != '\0') {
+        const void* const nul = std::memchr(stop, '\0', static_cast<std::size_t>(end - stop));
+        stop = nul ? static_cast<const char*>(nul) : end;
+    }
+    read.attribute = std::string_view(at, static_cast<std::size_t>(stop - at));
+    at = stop + 1;
+    return read;
 }
 
 // The walk itself.
-int WalkAttributes(AttributeForm form, const std::string& hostPath, bool followLinks,
-                   const DosStreamVisitor& visit, StreamsOutOfReach* outOfReach)
+template <AttributeForm Form>
+int WalkAttributes(const std::string& hostPath, bool followLinks, const DosStreamVisitor& visit,
+                   StreamsOutOfReach* outOfReach)
 {
     Buffer names;
     const ssize_t listed = IntoBuffer(names, XATTR_LIST_MAX, [&](char* out, std::size_t size) {
@@ -154,32 +209,37 @@ int WalkAttributes(AttributeForm form, const std::string& hostPath, bool followL
             outOfReach->listTooLong = errno == E2BIG;
         return NoAttributeStreamsHere(errno) ? 0 : errno;
     }
+    names.data()[listed] = '\0'; // ends every scan within the list
     Buffer value;
-    const std::string_view all(names.data(), static_cast<std::size_t>(listed));
-    ListedNames listedNames(all);
-    for (std::size_t at = 0; at < all.size();) {
-        const std::size_t end = std::min(all.find('\0', at), all.size());
-        const std::string_view attribute = all.substr(at, end - at);
-        const char* attributeName = names.data() + at; // NUL-terminated in the list
-        at = end + 1;
-        const auto name = AttributeStreamName(form, attribute);
-        if (!name || TypedFormListed(form, listedNames, attribute))
+    const char* at = names.data();
+    const char* const end = at + listed;
+    ListedNames listedNames(std::string_view(at, static_cast<std::size_t>(listed)));
+    while (at < end) {
+        const ListedAttribute read = ReadListedAttribute<Form>(at, end);
+        if (!read.name || (Form == AttributeForm::Server && !read.typed && TypedFormListed(listedNames, read.attribute)))
             continue;
-        const ssize_t size = form == AttributeForm::Ntfs
-            ? NtfsStreamSize(hostPath, followLinks, attributeName, value)
-            : ServerStreamSize(hostPath, followLinks, attributeName, value);
+        const ssize_t size = Form == AttributeForm::Ntfs ? NtfsStreamSize(hostPath, followLinks, read.begin, value)
+                                                          : ServerStreamSize(hostPath, followLinks, read.begin, value);
         if (size < 0 && errno == E2BIG) {
             if (outOfReach)
-                outOfReach->overLimit.emplace_back(*name);
+                outOfReach->overLimit.emplace_back(*read.name);
             continue;
         }
         if (size < 0 && NoAttributeStreamsHere(errno))
             continue; // removed since the list was read
         if (size < 0)
             return errno;
-        visit(*name, attribute, static_cast<LONGLONG>(size));
+        visit(*read.name, read.attribute, static_cast<LONGLONG>(size));
     }
     return 0;
+}
+
+int WalkAttributes(AttributeForm form, const std::string& hostPath, bool followLinks,
+                   const DosStreamVisitor& visit, StreamsOutOfReach* outOfReach)
+{
+    return form == AttributeForm::Ntfs
+        ? WalkAttributes<AttributeForm::Ntfs>(hostPath, followLinks, visit, outOfReach)
+        : WalkAttributes<AttributeForm::Server>(hostPath, followLinks, visit, outOfReach);
 }
 
 } // namespace
