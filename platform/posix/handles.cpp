@@ -9,10 +9,6 @@ namespace platform::posix {
 
 namespace {
 
-// How many handles have been removed; apart from the table, so that
-// reading it needs no check that the table was made.
-constinit std::atomic<std::uint64_t> removals = 0;
-
 class HandleTable {
 public:
     HANDLE Insert(std::shared_ptr<KernelObject> object)
@@ -50,7 +46,7 @@ public:
             return false;
         removed = std::move(it->second);
         objects_.erase(it);
-        removals.fetch_add(1, std::memory_order_release);
+        handleRemovals.fetch_add(1, std::memory_order_release);
         return true;
     }
 
@@ -76,8 +72,6 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle, KernelObject::Kind kin
 }
 
 bool HandleNames(HANDLE handle, const KernelObject* object) { return Table().Names(handle, object); }
-
-std::uint64_t HandleRemovals() { return removals.load(std::memory_order_acquire); }
 
 namespace {
 

@@ -2,6 +2,7 @@
 // kernel object here; it is never an address or a file descriptor.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -36,8 +37,10 @@ std::shared_ptr<T> Lookup(HANDLE handle)
 KernelObject* LookupHandleOnThisThread(HANDLE handle, KernelObject::Kind kind);
 
 // How many handles have been removed so far; a caller that checked a
-// handle may trust its check while this has not changed.
-std::uint64_t HandleRemovals();
+// handle may trust its check while this has not changed. Read inline: a
+// walk's every call asks.
+inline constinit std::atomic<std::uint64_t> handleRemovals = 0;
+inline std::uint64_t HandleRemovals() { return handleRemovals.load(std::memory_order_acquire); }
 
 // Whether the handle names `object` now: a check for a caller that holds
 // the object already, without taking a share of it.
