@@ -88,9 +88,10 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c)
 std::size_t BoundedLength(const char16_t* s, std::size_t capacity)
 {
     // Four units a step: a 64-bit word holds a zero unit exactly when this
-    // test is non-zero, and its lowest marked unit is the first zero (a
-    // borrow can mark a unit above it, never one below).
-    static_assert(std::endian::native == std::endian::little, "the first unit is the word's lowest");
+    // test is non-zero, and where the first unit is the word's lowest, its
+    // lowest marked unit is the first zero (a borrow can mark a unit above
+    // it, never one below); elsewhere the units of that word are looked at
+    // one by one.
     constexpr std::uint64_t Ones = 0x0001000100010001u;
     constexpr std::uint64_t Highs = 0x8000800080008000u;
     const std::size_t wholeWords = capacity / 4 * 4;
@@ -98,8 +99,11 @@ std::size_t BoundedLength(const char16_t* s, std::size_t capacity)
     for (; n < wholeWords; n += 4) {
         std::uint64_t word = 0;
         std::memcpy(&word, s + n, sizeof word);
-        if (const std::uint64_t zeros = (word - Ones) & ~word & Highs)
+        const std::uint64_t zeros = (word - Ones) & ~word & Highs;
+        if (zeros && std::endian::native == std::endian::little)
             return n + static_cast<std::size_t>(std::countr_zero(zeros)) / 16;
+        if (zeros)
+            break;
     }
     while (n < capacity && s[n] != 0)
         ++n;

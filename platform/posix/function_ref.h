@@ -21,7 +21,7 @@ public:
         requires(!std::is_same_v<std::remove_cvref_t<Callable>, FunctionRef>
                  && std::is_object_v<std::remove_reference_t<Callable>>
                  && std::is_invocable_r_v<Result, Callable&, Args...>)
-    FunctionRef(Callable&& callable) noexcept // NOLINT: converts as std::function does
+    FunctionRef(Callable&& callable) noexcept // implicit, as std::function converts
         : object_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
           call_([](void* object, Args... args) -> Result {
               return std::invoke(*static_cast<std::remove_reference_t<Callable>*>(object),

@@ -189,18 +189,10 @@ std::size_t WriteListedStreamName(std::string_view name, char16_t* out)
 
 void AppendListedStreamName(std::u16string& out, std::string_view name)
 {
-    // Made apart and appended once: `out` grown by the most room the name
-    // can take would be cleared first and cut again. A name longer than
-    // any a volume keeps is written in place that way.
-    constexpr std::size_t RoomApart = 512;
-    const std::size_t room = ListedStreamNameRoom(name);
-    if (room <= RoomApart) {
-        char16_t listed[RoomApart];
-        out.append(listed, WriteListedStreamName(name, listed));
-        return;
-    }
+    // Written in place, in the most room the name can take, then cut to
+    // what it took.
     const std::size_t at = out.size();
-    out.resize(at + room);
+    out.resize(at + ListedStreamNameRoom(name));
     out.resize(at + WriteListedStreamName(name, out.data() + at));
 }
 

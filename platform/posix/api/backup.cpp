@@ -33,8 +33,7 @@ struct BackupContext {
     std::optional<std::string> attributeBytes; // its attribute's stream bytes, once read
     const BackupRecord* current = nullptr;     // records.list[index], null past the last
 
-    std::uint64_t dataAt = 0; // where its data begins: after head and name
-    std::uint64_t end = 0;    // where its data ends
+    std::uint64_t end = 0;   // where its data ends, head and name included
 
     const BackupRecord* Current() const { return current; }
     // Where a named stream's data is read: "file:name".
@@ -42,8 +41,8 @@ struct BackupContext {
     {
         return file->hostPath + ":" + std::string(records.Name(record));
     }
-    std::uint64_t DataPos() const { return pos - dataAt; }
-    std::uint64_t DataLeft() const { return pos < dataAt ? 0 : end - pos; }
+    std::uint64_t DataPos() const { return pos - head.Size(); }
+    std::uint64_t DataLeft() const { return pos < head.Size() ? 0 : end - pos; }
     bool CurrentDone() const { return pos >= end; }
 
     void Enter(std::size_t newIndex)
@@ -59,8 +58,7 @@ struct BackupContext {
             head.Encode(*current, records.Name(*current));
         else
             head.Clear();
-        dataAt = head.Size();
-        end = dataAt + (current ? static_cast<std::uint64_t>(current->size) : 0);
+        end = head.Size() + (current ? static_cast<std::uint64_t>(current->size) : 0);
     }
     // Moves past finished records; false at the end of the backup stream.
     bool SettleOnUnfinishedRecord()
@@ -337,8 +335,8 @@ BOOL ReadOn(BackupContext& context, char* out, DWORD size, DWORD& read)
     if (!context.SettleOnUnfinishedRecord() || size == 0)
         return TRUE; // 0 bytes: the end of the backup stream
     std::uint64_t done = 0;
-    if (context.pos < context.dataAt) {
-        done = std::min<std::uint64_t>(context.dataAt - context.pos, size);
+    if (context.pos < context.head.Size()) {
+        done = std::min<std::uint64_t>(context.head.Size() - context.pos, size);
         std::memcpy(out, context.head.Bytes() + context.pos, done);
         context.pos += done;
     }
